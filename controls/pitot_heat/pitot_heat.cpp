@@ -1,0 +1,52 @@
+// "PitotHeat": the pitot heat switch. A click anywhere on the gauge operates
+// the switch; the icon shows the switch state, lever down (off) or up (on).
+#include "frame/module.h"
+
+using namespace frame;
+
+namespace {
+
+constexpr uint32_t PitotHeatSwitch = 13;      // 0 off, 1 on
+constexpr uint32_t TogglePitotHeat = 0x10142;  // 65858
+
+constinit auto IconFailures = failures({{20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+
+constinit IconElement SwitchIcon = {
+    .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .failure_list = IconFailures.data(),
+               .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
+    .variable = bind(PitotHeatSwitch),
+    .switch_mode = 3,
+    .state_count = 2,
+    .scroll = {0, 0},
+};
+
+constinit auto BackgroundChildren = children({&SwitchIcon.header});
+
+constinit StaticImageElement Background = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
+               .image_flags = ImageFlags::Transparent},
+};
+
+constinit auto MouseAreas = mouse_areas({
+    parent(WholeGauge, 0xAB57),
+    parent({0, 0, 31, 34}, 0xAB0E),
+    child({0, 0, 31, 34}, Cursor::Hand, MouseFlags::LeftClick, TogglePitotHeat),
+    end_parent(),
+    end_parent(),
+});
+
+constinit auto Root = children({&Background.header});
+
+}  // namespace
+
+constinit GaugeHeader frame::ModuleGauge = {
+    .header_version = HeaderVersion700,
+    .gauge_name = "PitotHeat",
+    .root_slot = Root.data(),
+    .lifecycle = ForwardingLifecycle,
+    .reserved = 0,
+    .default_width_mm = 31,
+    .mouse_areas = MouseAreas.data(),
+};

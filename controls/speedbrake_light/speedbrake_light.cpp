@@ -1,0 +1,52 @@
+// "Speed Brake Light": the SB OPEN legend, lit while the speed brake stands
+// open beyond a fixed threshold.
+#include "frame/module.h"
+
+using namespace frame;
+
+namespace {
+
+constexpr uint32_t SpeedBrakePosition = 326;  // 0 closed .. 16384
+constexpr uint32_t OpenThreshold = 15500;
+
+// A negative position truncates to a huge unsigned number and lights the legend.
+double SpeedBrakeCallback(ElementHeader* element) {
+  auto* icon = reinterpret_cast<IconElement*>(element);
+  uint32_t n = static_cast<uint32_t>(truncate_i32(icon->variable.value.number));
+  return n > OpenThreshold ? 1.0 : 0.0;
+}
+
+constinit auto IconFailures = failures({{20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+
+constinit IconElement LegendIcon = {
+    .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .failure_list = IconFailures.data(),
+               .image_flags = ImageFlags::Bright | ImageFlags::Erase | ImageFlags::Transparent},
+    .variable = bind(SpeedBrakePosition),
+    .switch_mode = 3,
+    .state_count = 2,
+    .scroll = {0, 0},
+    .callback = SpeedBrakeCallback,
+};
+
+constinit auto BackgroundChildren = children({&LegendIcon.header});
+
+constinit StaticImageElement Background = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
+               .image_flags = ImageFlags::Transparent},
+};
+
+constinit auto Root = children({&Background.header});
+
+}  // namespace
+
+constinit GaugeHeader frame::ModuleGauge = {
+    .header_version = HeaderVersion700,
+    .gauge_name = "Speed Brake Light",
+    .root_slot = Root.data(),
+    .lifecycle = ForwardingLifecycle,
+    .reserved = 0,
+    .default_width_mm = 38,
+    .mouse_areas = nullptr,
+};

@@ -1,0 +1,33 @@
+// The speed brake legend: nothing while dark; lit, SB OPEN in orange on a
+// dark grey box filling the whole bitmap.
+#include "art/canvas.h"
+#include "art/pack.h"
+#include "art/paint.h"
+
+namespace {
+
+art::Image paint_lit() {
+  art::Canvas c(38, 11);
+  cairo_t* cr = c.cr();
+  cairo_rectangle(cr, 0, 0, 38, 11);
+  art::set_colour(cr, 0x101010);
+  cairo_fill(cr);
+  cairo_rectangle(cr, 1, 1, 36, 9);
+  art::set_colour(cr, 0x181818);
+  cairo_fill(cr);
+  // A soft glow under the letters, then the letters at full brightness.
+  art::paint_text(cr, "SB OPEN", 19, 5.6, 8.6, 0x6A2A12, art::SansBold);
+  art::paint_text(cr, "SB OPEN", 19, 5.5, 8.0, 0xD85423, art::SansBold);
+  return c.finish();
+}
+
+void paint(art::ResourcePack& pack) {
+  const art::Image dark(38, 11);  // all key colour: the light is off
+  pack.add(0x1000, dark, art::Depth::Rgb24);
+  pack.add(0x1100, dark, art::Depth::Rgb24);
+  pack.add(0x1101, paint_lit(), art::Depth::Rgb24);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return art::run_painter(argc, argv, paint); }

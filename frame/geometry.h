@@ -1,0 +1,28 @@
+// Positions, sizes and boxes in pixels of a gauge's background bitmap,
+// measured from its top-left corner.
+#pragma once
+
+#include <cstdint>
+
+namespace frame {
+
+struct Point {
+  int32_t x{};
+  int32_t y{};
+};
+
+struct Size {
+  int32_t width{};
+  int32_t height{};
+};
+
+struct Box {
+  int32_t x{};
+  int32_t y{};
+  int32_t width{};
+  int32_t height{};
+};
+
+static_assert(sizeof(Point) == 8 && sizeof(Size) == 8 && sizeof(Box) == 16);
+
+}  // namespace frame
