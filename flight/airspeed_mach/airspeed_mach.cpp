@@ -1,0 +1,190 @@
+// "vandorasi": the airspeed dial in knots with its needle, a speed marker the
+// pilot sets with two click areas, and two windows in the middle of the dial,
+// the Mach number above and the airspeed in knots below. An older-style
+// gauge: it installs, registers and unregisters its own mouse areas.
+#include <algorithm>
+#include <cstdio>
+
+#include "airspeed_mach_tables.h"
+#include "frame/module.h"
+
+using namespace frame;
+using namespace airspeed_mach;
+
+namespace {
+
+constexpr uint32_t IndicatedAirspeed = 61;  // knots
+constexpr uint32_t MachNumber = 64;         // 204 units per hundredth of Mach
+
+constexpr double AirspeedLimit = 800;  // the end of the scale
+constexpr int32_t MachUnitsPerHundredth = 204;
+
+constexpr int32_t SpeedMarkerStart = 150;
+constexpr int32_t SpeedMarkerStep = 10;
+constexpr int32_t SpeedMarkerLowest = 50;
+constexpr int32_t SpeedMarkerHighest = 260;
+
+// The speed marker setting in knots: one per loaded module, shared by every
+// instance of the gauge, and untouched by install and kill.
+constinit int32_t SpeedMarkerSetting = SpeedMarkerStart;
+
+double SpeedMarkerCallback(ModuleVar* var);
+double AirspeedLimitCallback(ModuleVar* var);
+double MachTextCallback(double value);
+double AirspeedTextCallback(double value);
+int32_t SpeedMarkerDownClick(Point* click, uint32_t mouse_flags);
+int32_t SpeedMarkerUpClick(Point* click, uint32_t mouse_flags);
+
+// The two needles share one scale but each carries its own copy of the rows.
+constinit auto SpeedMarkerCalibration = calibration(AirspeedScale);
+constinit auto AirspeedCalibration = calibration(AirspeedScale);
+
+constinit auto FrozenByKey1 = failures({{1, FailureAction::Freeze}});
+
+constinit NeedleElement SpeedMarker = {
+    .header = {.kind = ElementKind::Needle, .resource_id = 0x2000, .position = DialCentre,
+               .pivot = {0, 4}, .gauge_header = &ModuleGauge,
+               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
+    .variable = bind(0),
+    .callback = SpeedMarkerCallback,
+    .calibration = SpeedMarkerCalibration.data(),
+    .calibration_rows = SpeedMarkerCalibration.size(),
+    .turning_rate = 0,
+    .turning_centre = DialCentre,
+};
+
+constinit NeedleElement AirspeedNeedle = {
+    .header = {.kind = ElementKind::Needle, .resource_id = 0x4000, .position = DialCentre,
+               .pivot = {3, 3}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKey1.data(),
+               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
+    .variable = bind(IndicatedAirspeed),
+    .callback = AirspeedLimitCallback,
+    .calibration = AirspeedCalibration.data(),
+    .calibration_rows = AirspeedCalibration.size(),
+    .turning_rate = 0,
+    .turning_centre = DialCentre,
+};
+
+constexpr uint32_t WindowChars = 4;
+
+constinit StringElement MachWindow = {
+    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {50, 39},
+               .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
+    .variables = {bind(MachNumber), bind(0), bind(0)},
+    .callback = MachTextCallback,
+    .box = {28, 12},
+    .foreground_rgb = AmberRgb,
+    .background_rgb = 0x000000,
+    .highlight_rgb = AmberRgb,
+    .font_face = "Courier New",
+    .font_weight = 400,
+    .font_charset = 1,
+    .draw_text_flags = DrawTextFlags::CentredLine,
+    .max_chars = WindowChars,
+    .highlights = nullptr,
+};
+
+constinit StringElement AirspeedWindow = {
+    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {54, 62},
+               .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
+    .variables = {bind(IndicatedAirspeed), bind(0), bind(0)},
+    .callback = AirspeedTextCallback,
+    .box = {28, 12},
+    .foreground_rgb = AmberRgb,
+    .background_rgb = 0x000000,
+    .highlight_rgb = AmberRgb,
+    .font_face = "Courier New",
+    .font_weight = 400,
+    .font_charset = 1,
+    .draw_text_flags = DrawTextFlags::CentredLine,
+    .max_chars = WindowChars,
+    .highlights = nullptr,
+};
+
+constinit StaticImageElement Overlay = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x2003, .position = {0, 0},
+               .gauge_header = &ModuleGauge,
+               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
+};
+
+constinit auto BackgroundChildren = children({
+    &SpeedMarker.header,
+    &AirspeedNeedle.header,
+    &MachWindow.header,
+    &AirspeedWindow.header,
+    &Overlay.header,
+});
+
+constinit StaticImageElement Background = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
+               .failure_list = FrozenByKey1.data(),
+               .image_flags = ImageFlags::Luminous | ImageFlags::Transparent},
+};
+
+// The marker knob: two halves side by side in the black lower left corner.
+constinit auto MouseAreas = mouse_areas({
+    parent(WholeGauge),
+    child({6, 94, 10, 20}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, SpeedMarkerDownClick),
+    child({17, 94, 10, 20}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, SpeedMarkerUpClick),
+    end_parent(),
+});
+
+// Older-style gauges end nothing in the root slot; only its first entry is read.
+constinit ElementHeader* Root[] = {&Background.header};
+
+// The marker is a needle on the airspeed scale whose value is the setting.
+double SpeedMarkerCallback(ModuleVar* var) {
+  var->value.number = static_cast<double>(SpeedMarkerSetting);
+  return var->value.number;
+}
+
+// The needle stops at the end of the scale; the window below still shows the
+// raw airspeed.
+double AirspeedLimitCallback(ModuleVar* var) {
+  if (var->value.number > AirspeedLimit) var->value.number = AirspeedLimit;
+  return var->value.number;
+}
+
+double MachTextCallback(double value) {
+  if (MachWindow.text == nullptr) return value;
+  int32_t hundredths = truncate_i32(value) / MachUnitsPerHundredth;
+  // Choice: from Mach 1 on the window reads the true Mach number (1.00 to a pinned 9.99) rather than a stuck 0.99, and below zero it reads 0. 0.
+  hundredths = std::clamp(hundredths, 0, 999);
+  if (hundredths < 100) {
+    std::snprintf(MachWindow.text, MachWindow.max_chars + 1, "%2s%2d", "0.", hundredths);
+  } else {
+    std::snprintf(MachWindow.text, MachWindow.max_chars + 1, "%d.%02d", hundredths / 100, hundredths % 100);
+  }
+  return value;
+}
+
+double AirspeedTextCallback(double value) {
+  if (AirspeedWindow.text == nullptr) return value;
+  // Choice: airspeeds beyond what 4 characters hold are pinned at -999 and 9999, so the window stays a number.
+  const int32_t knots = std::clamp(truncate_i32(value), -999, 9999);
+  std::snprintf(AirspeedWindow.text, AirspeedWindow.max_chars + 1, "%3d", knots);
+  return value;
+}
+
+int32_t SpeedMarkerDownClick(Point*, uint32_t) {
+  SpeedMarkerSetting = std::max(SpeedMarkerSetting - SpeedMarkerStep, SpeedMarkerLowest);
+  return 0;
+}
+
+int32_t SpeedMarkerUpClick(Point*, uint32_t) {
+  SpeedMarkerSetting = std::min(SpeedMarkerSetting + SpeedMarkerStep, SpeedMarkerHighest);
+  return 0;
+}
+
+}  // namespace
+
+constinit GaugeHeader frame::ModuleGauge = {
+    .header_version = HeaderVersion610,
+    .gauge_name = "vandorasi",
+    .root_slot = Root,
+    .lifecycle = lifecycle_610<MouseAreas>(),
+    .reserved = 0,
+    .default_width_mm = 57,
+    .mouse_areas = nullptr,
+};
