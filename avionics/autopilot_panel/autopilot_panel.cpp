@@ -1,0 +1,334 @@
+// "Autopilot": the autopilot's control panel (eight push buttons, two knobs,
+// the lever switch and its lamp) above a display unit whose screen shows the
+// selected speed or Mach number, the selected vertical speed and a lit dot
+// under each engaged mode. The screen's two lowest left-hand keys step the
+// selected speed, or the selected Mach number while the panel is in Mach mode.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "autopilot_panel_layout.h"
+#include "frame/module.h"
+
+using namespace frame;
+namespace layout = autopilot_layout;
+
+namespace {
+
+// Tokens, all read through the elements' own records.
+constexpr uint32_t LeverSwitch = 103;   // 0 off, 1 on
+constexpr uint32_t NavMode = 105;       // engaged: 0 or 1
+constexpr uint32_t HdgMode = 106;
+constexpr uint32_t AltMode = 108;
+constexpr uint32_t YawDamper = 114;
+constexpr uint32_t SpeedMode = 115;
+constexpr uint32_t SelectedSpeed = 116;  // knots
+constexpr uint32_t MachHoldMode = 117;
+constexpr uint32_t SelectedMach = 118;   // below 1
+constexpr uint32_t Altitude = 74;        // bound to the speed window, not read
+constexpr uint32_t SelectedVerticalSpeed = 120;
+
+// Key events the speed keys send, by mode.
+constexpr uint32_t SpeedUp = 0x10168;    // 65896
+constexpr uint32_t SpeedDown = 0x10169;  // 65897
+constexpr uint32_t MachUp = 0x1017C;     // 65916
+constexpr uint32_t MachDown = 0x1017D;   // 65917
+
+constexpr uint32_t ScreenTextRgb = 0x008000;
+constexpr uint32_t HighlightRgb = 0xFFFF00;
+
+// 0: the speed window shows the selected speed and the speed keys step it;
+// any other value: the Mach number. Written by the two speed-mode buttons'
+// callbacks on every update, the later one in tree order deciding; never reset.
+uint8_t MachMode = 0;
+
+// Writes at most the element's declared number of characters into the
+// buffer the host holds for it.
+[[gnu::format(printf, 2, 3)]] void write_text(StringElement* string, const char* format, ...) {
+  if (string->text == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(string->text, size_t(string->max_chars) + 1, format, args);
+  va_end(args);
+}
+
+uint8_t low_byte(double value) { return static_cast<uint8_t>(truncate_i32(value)); }
+
+double SpeedButtonCallback(ElementHeader* element) {
+  auto* icon = reinterpret_cast<IconElement*>(element);
+  const uint8_t a = low_byte(icon->variable.value.number);
+  MachMode = static_cast<uint8_t>(1 - a);
+  // The button shows its pressed cap while speed mode is engaged, like the other mode buttons.
+  return a;
+}
+
+double MachButtonCallback(ElementHeader* element) {
+  auto* icon = reinterpret_cast<IconElement*>(element);
+  const uint8_t a = low_byte(icon->variable.value.number);
+  MachMode = a;
+  // The button shows its pressed cap while Mach mode is engaged, like the other mode buttons.
+  return a;
+}
+
+double SpeedTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  if (MachMode == 0) {
+    const uint16_t n = static_cast<uint16_t>(truncate_i32(string->variables[0].value.number));
+    // A speed beyond three digits shows 999, the window's top figure, as the Mach window stops at .99.
+    write_text(string, "%03d", n > 999 ? 999 : int(n));
+    return n;
+  }
+  double x = string->variables[1].value.number * 100.0;
+  if (x > 99.0) x = 99.0;
+  const int32_t hundredths = truncate_i32(x);
+  // A negative Mach number, which has no meaning for the autopilot, shows .00.
+  const uint8_t m = static_cast<uint8_t>(hundredths < 0 ? 0 : hundredths);
+  write_text(string, ".%02d", int(m));
+  return x;
+}
+
+double VsTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  const int32_t vs = truncate_i32(string->variables[0].value.number);
+  // A vertical speed beyond five characters shows the window's limit, 99999 climbing or -9999 descending.
+  const int32_t shown = vs > 99999 ? 99999 : vs < -9999 ? -9999 : vs;
+  write_text(string, "%05d", int(shown));
+  return vs;
+}
+
+int32_t SpeedUpClick(Point*, uint32_t) {
+  host().trigger_key_event(MachMode == 0 ? SpeedUp : MachUp, 0);
+  return 0;
+}
+
+int32_t SpeedDownClick(Point*, uint32_t) {
+  host().trigger_key_event(MachMode == 0 ? SpeedDown : MachDown, 0);
+  return 0;
+}
+
+constinit auto ListA = failures({{20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+constinit auto ListB =
+    failures({{3, FailureAction::Freeze}, {20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+
+constexpr uint32_t Overlay = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent;  // 0x4003
+constexpr uint32_t StringFlags = ImageFlags::Bright | ImageFlags::Erase;                          // 0x6
+
+// Declared here, defined with its text table below.
+double LabelTextCallback(ElementHeader* element);
+
+// The element tree is one chain: each element is the only child of the one
+// before it, so tree order is also the drawing order. The elements are
+// declared first so that the chain below reads in that order.
+extern StaticImageElement NightLayer;
+extern IconElement AltDot, YdDot, NavDot, MachDot, SpdDot, HdgDot;
+extern IconElement AltButton, YdButton, StepDownButton, StepUpButton, NavButton, MachButton, SpdButton, HdgButton;
+extern IconElement LeverIcon, LampIcon;
+extern StringElement VsWindow, SpeedWindow, ModeNames, SpdLabel, VsLabel;
+
+constinit auto BackgroundChildren = children({&NightLayer.header});
+constinit auto NightLayerChildren = children({&AltDot.header});
+constinit auto AltDotChildren = children({&YdDot.header});
+constinit auto YdDotChildren = children({&NavDot.header});
+constinit auto NavDotChildren = children({&MachDot.header});
+constinit auto MachDotChildren = children({&SpdDot.header});
+constinit auto SpdDotChildren = children({&HdgDot.header});
+constinit auto HdgDotChildren = children({&AltButton.header});
+constinit auto AltButtonChildren = children({&YdButton.header});
+constinit auto YdButtonChildren = children({&StepDownButton.header});
+constinit auto StepDownChildren = children({&StepUpButton.header});
+constinit auto StepUpChildren = children({&NavButton.header});
+constinit auto NavButtonChildren = children({&MachButton.header});
+constinit auto MachButtonChildren = children({&SpdButton.header});
+constinit auto SpdButtonChildren = children({&HdgButton.header});
+constinit auto HdgButtonChildren = children({&LeverIcon.header});
+constinit auto LeverChildren = children({&LampIcon.header});
+constinit auto LampChildren = children({&VsWindow.header});
+constinit auto VsWindowChildren = children({&SpeedWindow.header});
+constinit auto SpeedWindowChildren = children({&ModeNames.header});
+constinit auto ModeNamesChildren = children({&SpdLabel.header});
+constinit auto SpdLabelChildren = children({&VsLabel.header});
+
+// A two-state button or dot of the chain.
+constexpr IconElement mode_icon(int32_t resource_id, Point position, uint32_t token, ElementHeader* const* next,
+                                const FailureRecord* failure_list, ElementCallback callback = nullptr) {
+  return {
+      .header = {.kind = ElementKind::Icon, .resource_id = resource_id, .position = position,
+                 .gauge_header = &ModuleGauge, .children = next, .failure_list = failure_list,
+                 .image_flags = Overlay},
+      .variable = bind(token),
+      .switch_mode = 3,
+      .state_count = 2,
+      .scroll = {0, 0},
+      .callback = callback,
+  };
+}
+
+constexpr StringElement screen_text(Point position, Size box, uint32_t max_chars, ElementHeader* const* next) {
+  return {
+      .header = {.kind = ElementKind::String, .resource_id = -1, .position = position,
+                 .gauge_header = &ModuleGauge, .children = next, .failure_list = ListA.data(),
+                 .image_flags = StringFlags},
+      .callback = LabelTextCallback,
+      .box = box,
+      .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
+      .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
+      .draw_text_flags = DrawTextFlags::CentredLine,
+      .max_chars = max_chars,
+  };
+}
+
+constinit StaticImageElement Background = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
+               .image_flags = ImageFlags::Transparent},
+};
+constinit StaticImageElement NightLayer = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1010, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .children = NightLayerChildren.data(),
+               .failure_list = ListA.data(), .image_flags = Overlay},
+};
+
+// The screen's mode dots. The two SPD dots lie on one spot: the speed-mode dot
+// at state 0 is all key colour, so a lit Mach-mode dot beneath it stays visible.
+constinit IconElement AltDot = mode_icon(0x4000, layout::AltDot, AltMode, AltDotChildren.data(), ListB.data());
+constinit IconElement YdDot = mode_icon(0x4000, layout::YdDot, YawDamper, YdDotChildren.data(), ListA.data());
+constinit IconElement NavDot = mode_icon(0x4000, layout::NavDot, NavMode, NavDotChildren.data(), ListA.data());
+constinit IconElement MachDot = mode_icon(0x4000, layout::SpdDot, MachHoldMode, MachDotChildren.data(), ListB.data());
+constinit IconElement SpdDot = mode_icon(0x4000, layout::SpdDot, SpeedMode, SpdDotChildren.data(), ListB.data());
+constinit IconElement HdgDot = mode_icon(0x4000, layout::HdgDot, HdgMode, HdgDotChildren.data(), ListA.data());
+
+// The push buttons. The step buttons are bound to no variable and so always
+// show their released cap.
+constinit IconElement AltButton = mode_icon(0x2010, layout::AltCap, AltMode, AltButtonChildren.data(), ListB.data());
+constinit IconElement YdButton = mode_icon(0x2000, layout::YdCap, YawDamper, YdButtonChildren.data(), ListA.data());
+constinit IconElement StepDownButton = mode_icon(0x1900, layout::StepDownCap, 0, StepDownChildren.data(), ListA.data());
+constinit IconElement StepUpButton = mode_icon(0x1800, layout::StepUpCap, 0, StepUpChildren.data(), ListA.data());
+constinit IconElement NavButton = mode_icon(0x1700, layout::NavCap, NavMode, NavButtonChildren.data(), ListA.data());
+constinit IconElement MachButton =
+    mode_icon(0x1600, layout::MachCap, MachHoldMode, MachButtonChildren.data(), ListB.data(), MachButtonCallback);
+constinit IconElement SpdButton =
+    mode_icon(0x1500, layout::SpdCap, SpeedMode, SpdButtonChildren.data(), ListB.data(), SpeedButtonCallback);
+constinit IconElement HdgButton = mode_icon(0x1400, layout::HdgCap, HdgMode, HdgButtonChildren.data(), ListA.data());
+
+constinit IconElement LeverIcon = {
+    .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {layout::Lever.x, layout::Lever.y},
+               .gauge_header = &ModuleGauge, .children = LeverChildren.data(),
+               .failure_list = ListA.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
+    .variable = bind(LeverSwitch),
+    .switch_mode = 3,
+    .state_count = 2,
+    .scroll = {0, 0},
+};
+constinit IconElement LampIcon = {
+    .header = {.kind = ElementKind::Icon, .resource_id = 0x3000, .position = {layout::Lamp.x, layout::Lamp.y},
+               .gauge_header = &ModuleGauge, .children = LampChildren.data(),
+               .failure_list = ListA.data(), .image_flags = Overlay},
+    .variable = bind(LeverSwitch),
+    .switch_mode = 0,
+    .state_count = 2,
+    .scroll = {0, 0},
+};
+
+constinit StringElement VsWindow = {
+    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {32, 115},
+               .gauge_header = &ModuleGauge, .children = VsWindowChildren.data(),
+               .failure_list = ListA.data(), .image_flags = StringFlags},
+    .variables = {bind(SelectedVerticalSpeed)},
+    .callback = VsTextCallback,
+    .box = {40, 16},
+    .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
+    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
+    .draw_text_flags = DrawTextFlags::CentredLine,
+    .max_chars = 5,
+};
+constinit StringElement SpeedWindow = {
+    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {31, 100},
+               .gauge_header = &ModuleGauge, .children = SpeedWindowChildren.data(),
+               .failure_list = ListA.data(), .image_flags = StringFlags},
+    .variables = {bind(SelectedSpeed), bind(SelectedMach), bind(Altitude)},
+    .callback = SpeedTextCallback,
+    .box = {24, 16},
+    .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
+    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
+    .draw_text_flags = DrawTextFlags::CentredLine,
+    .max_chars = 3,
+};
+constinit StringElement ModeNames = screen_text({5, 134}, {72, 8}, 18, ModeNamesChildren.data());
+constinit StringElement SpdLabel = screen_text({5, 103}, {15, 10}, 3, SpdLabelChildren.data());
+constinit StringElement VsLabel = screen_text({6, 120}, {15, 10}, 3, nullptr);
+
+struct FixedText {
+  const StringElement* element;
+  const char* text;
+};
+constexpr FixedText LabelTexts[] = {
+    {&ModeNames, "HDG ALT NAV SPD YD"},
+    {&SpdLabel, "SPD"},
+    {&VsLabel, "V/S"},
+};
+
+double LabelTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  for (const FixedText& label : LabelTexts)
+    if (label.element == string) write_text(string, "%s", label.text);
+  return truncate_i32(string->variables[0].value.number);
+}
+
+constinit auto MouseAreas = mouse_areas({
+    parent(WholeGauge, 0xAC00),
+    parent(layout::Lever, 0xAB0E),
+    child({0, 0, 23, 26}, Cursor::Hand, MouseFlags::LeftClick, 0x1002C),  // lever switch
+    end_parent(),
+    parent({layout::HdgCap.x, layout::HdgCap.y, 20, 17}, 0xAD87),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x100BD),  // HDG
+    end_parent(),
+    parent({layout::SpdCap.x, layout::SpdCap.y, 20, 17}, 0xAD81),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x10143),  // SPD
+    end_parent(),
+    parent({layout::MachCap.x, layout::MachCap.y, 20, 17}, 0xAD92),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x1017E),  // Mach
+    end_parent(),
+    parent({layout::NavCap.x, layout::NavCap.y, 20, 17}, 0xAD85),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x100C1),  // NAV
+    end_parent(),
+    parent({layout::StepUpCap.x, layout::StepUpCap.y, 20, 17}, 0xAD94),
+    child({0, 0, 20, 17}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, 0x10166),  // step up
+    end_parent(),
+    parent({layout::StepDownCap.x, layout::StepDownCap.y, 20, 17}, 0xAD94),
+    child({0, 0, 20, 17}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, 0x10167),  // step down
+    end_parent(),
+    parent({layout::YdCap.x, layout::YdCap.y, 20, 17}, 0xAD84),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x10101),  // YD
+    end_parent(),
+    parent({layout::AltCap.x, layout::AltCap.y, 20, 17}, 0xAD8C),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x100BE),  // ALT
+    end_parent(),
+    parent(layout::LeftKnob, 0xAA6A),
+    child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, 0x1007E),   // left knob down
+    child({14, 0, 13, 28}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, 0x1007F),    // left knob up
+    end_parent(),
+    parent(layout::RightKnob, 0xAD88),
+    child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, 0x10158),   // right knob down
+    child({14, 0, 13, 28}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, 0x10157),    // right knob up
+    end_parent(),
+    parent(layout::SpeedKeys, 0xAD8F),
+    child({0, 0, 12, 12}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, SpeedUpClick),
+    child({1, 13, 12, 12}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, SpeedDownClick),
+    end_parent(),
+    end_parent(),
+});
+static_assert(MouseAreas.size() == 42);
+
+constinit auto Root = children({&Background.header});
+
+}  // namespace
+
+constinit GaugeHeader frame::ModuleGauge = {
+    .header_version = HeaderVersion700,
+    .gauge_name = "Autopilot",
+    .root_slot = Root.data(),
+    .lifecycle = ForwardingLifecycle,
+    .reserved = 0,
+    .default_width_mm = 175,
+    .mouse_areas = MouseAreas.data(),
+};
