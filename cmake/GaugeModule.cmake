@@ -36,3 +36,23 @@ function(add_gauge_module)
     LINK_DEPENDS ${FRAME_EXPORTS_MAP})
   set_property(GLOBAL APPEND PROPERTY PANEL_MODULES ${GM_NAME})
 endfunction()
+
+# add_gauge_test(NAME <test> SOURCES <files...>)
+#
+# A GoogleTest executable that drives built module files through the host
+# (link panel_host; modules are found through PANEL_MODULE_DIR).
+function(add_gauge_test)
+  cmake_parse_arguments(GT "" "NAME" "SOURCES" ${ARGN})
+  if(NOT PANEL_BUILD_TESTS)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  add_executable(${GT_NAME} ${GT_SOURCES})
+  target_link_libraries(${GT_NAME} PRIVATE panel_host GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${GT_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(modules GLOBAL PROPERTY PANEL_MODULES)
+  include(GoogleTest)
+  gtest_discover_tests(${GT_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "PANEL_MODULE_DIR=${PANEL_MODULE_DIR};PANEL_TEST_MODULE_DIR=${PANEL_TEST_MODULE_DIR}")
+endfunction()

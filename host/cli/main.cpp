@@ -1,0 +1,236 @@
+// The panel command: the interactive panel window, pictures and checks of
+// gauge modules, and scripted probes of one gauge.
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "host/draw/renderer.h"
+#include "host/load/module_file.h"
+#include "host/probe/probe.h"
+
+namespace {
+
+using panel::ModuleError;
+using panel::ModuleFile;
+using panel::ProbeError;
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitBadInput = 2;
+
+void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n", message.c_str()); }
+
+std::string module_dir_or_default(const std::string& dir) { return dir.empty() ? panel::default_module_dir() : dir; }
+
+int run_list(const std::string& dir_option) {
+  const std::string dir = module_dir_or_default(dir_option);
+  if (!std::filesystem::is_directory(dir)) {
+    error_line(dir + ": no such module folder");
+    return ExitBadInput;
+  }
+  auto files = panel::find_module_files(dir);
+  std::printf("%-20s %-24s %7s %9s %10s %8s\n", "module", "gauge", "header", "width mm", "background", "bitmaps");
+  int refused = 0;
+  for (const std::string& path : files) {
+    try {
+      auto m = ModuleFile::open(path);
+      const auto size = m->background_size();
+      const std::string bg = std::to_string(size.width) + " x " + std::to_string(size.height);
+      std::printf("%-20s %-24s %7u %9u %10s %8zu\n", m->name().c_str(), ("\"" + std::string(m->gauge().gauge_name) + "\"").c_str(),
+                  m->gauge().header_version, m->gauge().default_width_mm, bg.c_str(), m->bitmaps().size());
+    } catch (const ModuleError& e) {
+      error_line(e.what());
+      ++refused;
+    }
+  }
+  std::printf("%zu modules in %s", files.size() - size_t(refused), dir.c_str());
+  if (refused) std::printf(", %d refused", refused);
+  std::printf("\n");
+  return ExitOk;
+}
+
+int run_check(const std::vector<std::string>& files) {
+  int status = ExitOk;
+  for (const std::string& path : files) {
+    auto problems = ModuleFile::problems(path);
+    if (problems.empty()) {
+      auto m = ModuleFile::open(path);
+      std::printf("%s: ok: gauge \"%s\", header version %u, %zu elements, %zu bitmaps\n", path.c_str(), m->gauge().gauge_name,
+                  m->gauge().header_version, m->elements().size(), m->bitmaps().size());
+      continue;
+    }
+    status = ExitBadInput;
+    for (const std::string& p : problems) error_line(path + ": " + p);
+  }
+  return status;
+}
+
+int run_probe_command(const panel::ProbeOptions& options) {
+  try {
+    panel::ProbeSession session(options);
+    session.run_all();
+    std::cout << session.report().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    return ExitOk;
+  } catch (const ModuleError& e) {
+    error_line(e.what());
+  } catch (const ProbeError& e) {
+    error_line(e.what());
+  }
+  return ExitBadInput;
+}
+
+struct RenderOptions {
+  panel::ProbeOptions probe;
+  std::string out = "gauge.png";
+  double scale = 1.0;
+  bool night = false;
+  bool all = false;
+  bool transparent = false;
+};
+
+// A sheet of every module found, each after one update, side by side.
+int render_all(const RenderOptions& o) {
+  const std::string dir = module_dir_or_default(o.probe.module_dir);
+  auto files = panel::find_module_files(dir);
+  if (files.empty()) {
+    error_line(dir + ": no module files to render");
+    return ExitBadInput;
+  }
+  struct Shot {
+    std::string path;
+    int w, h;
+  };
+  std::vector<Shot> shots;
+  const std::string tmp_dir = std::filesystem::temp_directory_path() / ("panel-render-" + std::to_string(getpid()));
+  std::filesystem::create_directories(tmp_dir);
+  for (const std::string& file : files) {
+    try {
+      panel::ProbeOptions p = o.probe;
+      p.module = file;
+      panel::ProbeSession session(p);
+      session.run_all();
+      std::string error;
+      const std::string shot = tmp_dir + "/" + session.module().name() + ".png";
+      if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
+                                  o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : 0x2B2D30, shot, error)) {
+        error_line(error);
+        continue;
+      }
+      panel::GaugeRenderer r(session.module(), o.scale);
+      shots.push_back({shot, r.width_px(), r.height_px()});
+    } catch (const std::exception& e) {
+      error_line(e.what());
+    }
+  }
+  const int margin = int(std::lround(8 * o.scale));
+  int width = margin, height = 0;
+  for (auto& s : shots) {
+    width += s.w + margin;
+    height = std::max(height, s.h);
+  }
+  height += 2 * margin;
+  cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(sheet);
+  cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
+  cairo_paint(cr);
+  int x = margin;
+  for (auto& s : shots) {
+    cairo_surface_t* img = cairo_image_surface_create_from_png(s.path.c_str());
+    cairo_set_source_surface(cr, img, x, margin);
+    cairo_paint(cr);
+    cairo_surface_destroy(img);
+    x += s.w + margin;
+  }
+  cairo_destroy(cr);
+  const cairo_status_t status = cairo_surface_write_to_png(sheet, o.out.c_str());
+  cairo_surface_destroy(sheet);
+  std::filesystem::remove_all(tmp_dir);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error_line(o.out + ": cannot write the picture");
+    return ExitFailure;
+  }
+  std::printf("%zu gauges drawn into %s\n", shots.size(), std::filesystem::absolute(o.out).c_str());
+  return ExitOk;
+}
+
+int run_render(RenderOptions o) {
+  if (!(o.scale > 0) || o.scale > 16) {
+    error_line("--scale must be above 0 and at most 16");
+    return ExitBadInput;
+  }
+  if (o.all) return render_all(o);
+  if (o.probe.module.empty()) {
+    error_line("render needs a MODULE (or --all)");
+    return ExitBadInput;
+  }
+  try {
+    panel::ProbeSession session(o.probe);
+    session.run_all();
+    std::string error;
+    if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
+                                o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : 0x2B2D30, o.out, error)) {
+      error_line(error);
+      return ExitFailure;
+    }
+    std::printf("%s drawn into %s\n", session.module().name().c_str(), std::filesystem::absolute(o.out).c_str());
+    return ExitOk;
+  } catch (const ModuleError& e) {
+    error_line(e.what());
+  } catch (const ProbeError& e) {
+    error_line(e.what());
+  }
+  return ExitBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"The instrument panel of a twin-engine jet: the panel window, gauge pictures, module checks and probes."};
+  app.require_subcommand(0, 1);
+  std::string module_dir;
+  app.add_option("--modules", module_dir, "Folder of the module files (default: $PANEL_MODULE_DIR, or 'modules' beside this program)");
+
+  auto* list = app.add_subcommand("list", "List the modules found, with gauge name, header version, width, background size and bitmaps");
+
+  std::vector<std::string> check_files;
+  auto* check = app.add_subcommand("check", "Check module files: exports, declarations and bitmaps; report each problem");
+  check->add_option("FILE", check_files, "Module files to check")->required();
+
+  panel::ProbeOptions probe_options;
+  auto* probe = app.add_subcommand("probe", "Load one module, perform the actions given, and print JSON of what the gauge shows");
+  probe->add_option("MODULE", probe_options.module, "A deliverable's name (found in the module folder) or a path to a module file")->required();
+  probe->add_flag("--systems", probe_options.systems, "Let the simulated aircraft answer key events (otherwise variables hold exactly what was set)");
+  probe->add_option("--do", probe_options.actions,
+                    "Actions, in order: set:TOKEN=VALUE, fail:KEY, repair:KEY, select:ID, update[:N], dt:SECONDS, click:X,Y, hold:X,Y,SECONDS");
+
+  RenderOptions render_options;
+  auto* render = app.add_subcommand("render", "Draw one gauge (or every gauge with --all) into a PNG after the actions given");
+  render->add_option("MODULE", render_options.probe.module, "A deliverable's name or a path to a module file");
+  render->add_flag("--all", render_options.all, "Draw every module found, side by side");
+  render->add_flag("--systems", render_options.probe.systems, "Let the simulated aircraft answer key events and give its parked values");
+  render->add_option("--do", render_options.probe.actions, "Actions, as for probe");
+  render->add_flag("--night", render_options.night, "Night lighting: the panel dark, luminous parts lit by the panel lights");
+  render->add_option("--scale", render_options.scale, "Device pixels per gauge pixel (default 1)");
+  render->add_option("--out", render_options.out, "The PNG file to write (default gauge.png)");
+  render->add_flag("--transparent", render_options.transparent, "Leave what the gauge does not draw transparent");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    error_line(e.what());
+    return ExitBadInput;
+  }
+  probe_options.module_dir = module_dir;
+  render_options.probe.module_dir = module_dir;
+
+  if (*list) return run_list(module_dir);
+  if (*check) return run_check(check_files);
+  if (*probe) return run_probe_command(probe_options);
+  if (*render) return run_render(render_options);
+  std::cout << app.help();
+  return ExitOk;
+}

@@ -1,0 +1,56 @@
+// Draws a gauge's display state with Cairo. Every bitmap is converted once
+// to premultiplied ARGB at the display scale (the key colour transparent
+// where the element asks for it, tinted for the lighting), so a frame only
+// composites prepared surfaces.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/evaluate/display.h"
+#include "host/load/module_file.h"
+
+namespace panel {
+
+enum class Lighting { Day, Night };
+
+class GaugeRenderer {
+ public:
+  // `scale` is device pixels per background pixel.
+  GaugeRenderer(const ModuleFile& module, double scale);
+  ~GaugeRenderer();
+  GaugeRenderer(const GaugeRenderer&) = delete;
+  GaugeRenderer& operator=(const GaugeRenderer&) = delete;
+
+  double scale() const { return scale_; }
+  int width_px() const;
+  int height_px() const;
+
+  // Draws the gauge with its top-left corner at the current origin of `cr`,
+  // whose user space is device pixels.
+  void draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting);
+
+ private:
+  enum class Tint { Day, NightPanel, NightLuminous };
+  cairo_surface_t* prepared(int32_t id, bool transparent, Tint tint);
+  cairo_font_face_t* font(const char* face, uint32_t weight);
+  Tint tint_for(uint32_t image_flags, Lighting lighting) const;
+  void draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting);
+
+  const ModuleFile& module_;
+  double scale_;
+  std::map<std::tuple<int32_t, bool, Tint>, cairo_surface_t*> surfaces_;
+  std::map<std::pair<std::string, bool>, cairo_font_face_t*> fonts_;
+};
+
+// A whole gauge as a picture: drawn over `backdrop` (0xRRGGBB, or transparent
+// when negative), written to a PNG file. Returns false and says why on failure.
+bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
+                     int64_t backdrop, const std::string& path, std::string& error);
+
+}  // namespace panel

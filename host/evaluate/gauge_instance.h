@@ -1,0 +1,92 @@
+// One gauge installed in the host: drives the module's lifecycle routines,
+// walks its element tree on every update, applies failures, keeps the
+// display state and routes the mouse to the module's areas.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/gauge.h"
+#include "host/evaluate/calibration.h"
+#include "host/evaluate/display.h"
+#include "host/evaluate/host.h"
+#include "host/input/mouse.h"
+#include "host/load/module_file.h"
+
+namespace panel {
+
+class GaugeInstance {
+ public:
+  GaugeInstance(Host& host, const ModuleFile& module);
+  ~GaugeInstance();
+  GaugeInstance(const GaugeInstance&) = delete;
+  GaugeInstance& operator=(const GaugeInstance&) = delete;
+
+  // The module's lifecycle, as the host drives it: query, install and
+  // initialize; then update, generate and draw per frame; kill at the end.
+  void install(frame::HostParameter parameter = 0);
+  void update();
+  void generate(frame::HostParameter parameter = 0);
+  void draw();
+  void kill();
+  bool installed() const { return installed_; }
+
+  const ModuleFile& module() const { return module_; }
+  Host& host() const { return host_; }
+  const std::vector<ElementDisplay>& display() const { return display_; }
+  // Grows whenever an update changes what the gauge shows.
+  uint64_t display_version() const { return display_version_; }
+  // Tokens the module looked up itself during the last update.
+  const std::vector<uint32_t>& lookups() const { return lookups_; }
+  // The element-list and mouse-list services the module called, in order
+  // ("install(7)", "mouse_list_register", ...): the lifecycle as the host saw it.
+  const std::vector<std::string>& service_log() const { return service_log_; }
+
+  // The mouse. Coordinates are gauge pixels (of the background bitmap).
+  const MouseRouter& mouse() const { return mouse_; }
+  bool takes_clicks() const { return mouse_registered_ && !mouse_.empty(); }
+  // A left press: acts at once on the child under the point.
+  void press(double x, double y);
+  // While held: acts again when the area repeats and its time has come.
+  void hold(double time_s);
+  void release();
+  uint32_t help_id_at(double x, double y) const;
+  frame::Cursor cursor_at(double x, double y) const;
+
+  // Called by the host's services on behalf of the module.
+  void service_element_list(const char* routine, frame::HostParameter parameter, bool has_parameter);
+  void service_install_elements();
+  void service_update_elements();
+  void service_kill_elements();
+  void service_mouse_install(frame::MouseArea* list, frame::Size size);
+  void service_mouse_register(frame::MouseArea* list, bool on);
+  void service_lookup(frame::ModuleVar* var);
+
+ private:
+  struct Runtime;
+  void evaluate(size_t i);
+  void act(int area);
+
+  Host& host_;
+  const ModuleFile& module_;
+  bool installed_ = false;
+  bool in_update_ = false;
+  std::vector<std::unique_ptr<Runtime>> runtime_;
+  std::vector<ElementDisplay> display_;
+  uint64_t display_version_ = 0;
+  std::vector<uint32_t> lookups_;
+  std::vector<std::string> service_log_;
+  double last_update_time_s_ = 0;
+  bool updated_since_install_ = false;
+
+  MouseRouter mouse_;
+  const frame::MouseArea* mouse_list_ = nullptr;
+  bool mouse_registered_ = false;
+  int held_area_ = -1;
+  double next_repeat_s_ = 0;
+  double held_x_ = 0, held_y_ = 0;
+};
+
+}  // namespace panel

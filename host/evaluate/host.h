@@ -1,0 +1,83 @@
+// The host's side of a running panel: the aircraft state, the systems that
+// answer key events, the installed gauges, and the table of services the
+// modules call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/services.h"
+#include "host/aircraft/systems.h"
+
+namespace panel {
+
+class GaugeInstance;
+
+struct KeyEvent {
+  uint32_t id;
+  uint32_t value;
+  double time_s;
+};
+
+class Host {
+ public:
+  explicit Host(std::unique_ptr<Systems> systems);
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  HostState& state() { return state_; }
+  const HostState& state() const { return state_; }
+  Systems& systems() { return *systems_; }
+
+  // Performs a key event on the aircraft at once and logs it.
+  void send_key_event(uint32_t id, uint32_t value);
+  const std::vector<KeyEvent>& key_events() const { return key_events_; }
+  // Called after every key event (the inspector's log listens here).
+  std::function<void(const KeyEvent&)> on_key_event;
+
+  // Moves host time and the aircraft on.
+  void advance(double dt_s);
+
+  // Where a module's problems at run time are told (once each).
+  void warn(const std::string& message);
+  std::function<void(const std::string&)> on_warning;
+
+  // The table placed in every module's ImportTable.
+  static frame::HostPanelServices* services();
+
+  // Installed gauges register themselves here.
+  void attach(GaugeInstance* instance);
+  void detach(GaugeInstance* instance);
+  GaugeInstance* instance_for_root(const frame::ElementHeader* root) const;
+  GaugeInstance* instance_for_gauge(const frame::GaugeHeader* gauge) const;
+
+ private:
+  HostState state_;
+  std::unique_ptr<Systems> systems_;
+  std::vector<KeyEvent> key_events_;
+  std::vector<GaugeInstance*> instances_;
+  std::vector<std::string> warned_;
+};
+
+// While the host calls into a module, this says which host and gauge the
+// module's service calls belong to. Calls nest (a mouse function may send a
+// key event while an update runs elsewhere), so scopes stack.
+class CallScope {
+ public:
+  CallScope(Host& host, GaugeInstance* instance);
+  ~CallScope();
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+  static Host* host();
+  static GaugeInstance* instance();
+
+ private:
+  Host* previous_host_;
+  GaugeInstance* previous_instance_;
+};
+
+}  // namespace panel

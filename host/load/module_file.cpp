@@ -1,0 +1,489 @@
+#include "module_file.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace panel {
+
+namespace {
+
+// Bounds on what a sane gauge declares; anything beyond is a broken file.
+constexpr size_t MaxGaugesListed = 16;
+constexpr size_t MaxElements = 4096;
+constexpr size_t MaxChildren = 1024;
+constexpr size_t MaxFailureRecords = 256;
+constexpr size_t MaxCalibrationRows = 4096;
+constexpr size_t MaxHighlights = 256;
+constexpr size_t MaxMouseAreas = 4096;
+constexpr uint32_t MaxStringChars = 4096;
+constexpr uint32_t MaxIconStates = 4096;
+constexpr size_t MaxNameLength = 256;
+constexpr char BitmapNoteName[] = "GAUGEBMP";
+
+std::string file_stem(const std::string& path) {
+  std::string stem = std::filesystem::path(path).filename().string();
+  if (stem.size() > 3 && stem.ends_with(".so")) stem.resize(stem.size() - 3);
+  return stem;
+}
+
+// Checks the start of the file before handing it to the dynamic loader, so
+// that a file that is no library gets a plain answer.
+std::string check_elf_header(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return "no such file";
+  if (std::filesystem::is_directory(path, ec)) return "is a folder, not a module file";
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "cannot be read";
+  unsigned char ident[sizeof(Elf64_Ehdr)] = {};
+  f.read(reinterpret_cast<char*>(ident), sizeof ident);
+  if (size_t(f.gcount()) < sizeof ident || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return "not a shared library";
+  Elf64_Ehdr header;
+  std::memcpy(&header, ident, sizeof header);
+  if (ident[EI_CLASS] != ELFCLASS64) return "not a 64-bit shared library";
+  if (header.e_type != ET_DYN) return "not a shared library (an ELF file of another type)";
+#if defined(__x86_64__)
+  if (header.e_machine != EM_X86_64) return "built for another processor";
+#elif defined(__aarch64__)
+  if (header.e_machine != EM_AARCH64) return "built for another processor";
+#endif
+  return "";
+}
+
+struct PhdrSearch {
+  const link_map* map;
+  std::vector<std::pair<uintptr_t, uintptr_t>>* notes;
+  std::vector<std::tuple<uintptr_t, uintptr_t, uint32_t>>* loads;
+};
+
+int collect_segments(dl_phdr_info* info, size_t, void* data) {
+  auto* search = static_cast<PhdrSearch*>(data);
+  if (info->dlpi_addr != search->map->l_addr) return 0;
+  const char* name = info->dlpi_name ? info->dlpi_name : "";
+  const char* wanted = search->map->l_name ? search->map->l_name : "";
+  if (std::strcmp(name, wanted) != 0) return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
+    if (ph.p_type == PT_LOAD) search->loads->emplace_back(begin, begin + ph.p_memsz, ph.p_flags);
+    if (ph.p_type == PT_NOTE) search->notes->emplace_back(begin, begin + ph.p_memsz);
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string hex_id(int64_t id) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, id < 0 ? "%lld" : "0x%llX", static_cast<long long>(id));
+  return buf;
+}
+
+bool ModuleFile::readable(const void* p, size_t n) const {
+  auto b = reinterpret_cast<uintptr_t>(p);
+  if (p == nullptr || b + n < b) return false;
+  for (auto& s : segments_)
+    if (s.read && b >= s.begin && b + n <= s.end) return true;
+  return false;
+}
+
+bool ModuleFile::writable(const void* p, size_t n) const {
+  auto b = reinterpret_cast<uintptr_t>(p);
+  if (p == nullptr || b + n < b) return false;
+  for (auto& s : segments_)
+    if (s.read && s.write && b >= s.begin && b + n <= s.end) return true;
+  return false;
+}
+
+bool ModuleFile::executable(const void* fn) const {
+  auto b = reinterpret_cast<uintptr_t>(fn);
+  for (auto& s : segments_)
+    if (s.exec && b >= s.begin && b < s.end) return true;
+  return false;
+}
+
+const Bitmap* ModuleFile::bitmap(int32_t id) const {
+  auto it = bitmaps_.find(id);
+  return it == bitmaps_.end() ? nullptr : &it->second;
+}
+
+frame::Size ModuleFile::background_size() const {
+  const Bitmap* b = elements_.empty() ? nullptr : bitmap(root()->resource_id);
+  return b ? frame::Size{b->width, b->height} : frame::Size{0, 0};
+}
+
+ModuleFile::~ModuleFile() {
+  if (handle_) dlclose(handle_);
+}
+
+std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path) {
+  std::unique_ptr<ModuleFile> module(new ModuleFile);
+  std::vector<std::string> found;
+  module->path_ = path;
+  module->name_ = file_stem(path);
+  module->collect_problems(found);
+  if (!found.empty()) {
+    std::string message = path + ": " + found.front();
+    if (found.size() > 1) message += " (and " + std::to_string(found.size() - 1) + " more problems)";
+    throw ModuleError(message);
+  }
+  return module;
+}
+
+std::vector<std::string> ModuleFile::problems(const std::string& path) {
+  ModuleFile module;
+  module.path_ = path;
+  module.name_ = file_stem(path);
+  std::vector<std::string> found;
+  module.collect_problems(found);
+  return found;
+}
+
+void ModuleFile::collect_problems(std::vector<std::string>& out) {
+  if (std::string e = check_elf_header(path_); !e.empty()) {
+    out.push_back(e);
+    return;
+  }
+  // A path without a slash would make the loader search the library path.
+  std::string load_path = path_.find('/') == std::string::npos ? "./" + path_ : path_;
+  handle_ = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle_) {
+    const char* why = dlerror();
+    out.push_back(std::string("cannot be loaded: ") + (why ? why : "unknown reason"));
+    return;
+  }
+  link_map* map = nullptr;
+  if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map) {
+    out.push_back("cannot be inspected after loading");
+    return;
+  }
+  std::vector<std::tuple<uintptr_t, uintptr_t, uint32_t>> loads;
+  PhdrSearch search{map, &notes_, &loads};
+  dl_iterate_phdr(collect_segments, &search);
+  for (auto [b, e, flags] : loads) segments_.push_back({b, e, bool(flags & PF_R), bool(flags & PF_W), bool(flags & PF_X)});
+
+  void* linkage = dlsym(handle_, "Linkage");
+  void* imports = dlsym(handle_, "ImportTable");
+  if (!linkage) out.push_back("does not export Linkage");
+  if (!imports) out.push_back("does not export ImportTable");
+  if (!linkage || !imports) return;
+  if (!readable(linkage, sizeof(frame::Linkage))) {
+    out.push_back("Linkage lies outside the module");
+    return;
+  }
+  if (!writable(imports, sizeof(frame::ImportTable))) {
+    out.push_back("ImportTable lies outside the module's writable data");
+    return;
+  }
+  linkage_ = static_cast<frame::Linkage*>(linkage);
+  imports_ = static_cast<frame::ImportTable*>(imports);
+  if (linkage_->module_id != frame::ModuleId)
+    out.push_back("wrong module id " + hex_id(linkage_->module_id) + " in Linkage (" + hex_id(frame::ModuleId) + " expected)");
+  if (imports_->entries[0].id != frame::ServicesImportId)
+    out.push_back("ImportTable's first entry has id " + hex_id(imports_->entries[0].id) + " (" +
+                  hex_id(frame::ServicesImportId) + " expected)");
+  if (imports_->entries[1].id != 0) out.push_back("ImportTable is not ended by an empty entry");
+
+  const auto* list = linkage_->gauges;
+  size_t count = 0;
+  for (; count <= MaxGaugesListed; ++count) {
+    if (!readable(list + count, sizeof *list)) {
+      out.push_back("Linkage's gauge list lies outside the module");
+      return;
+    }
+    if (list[count] == nullptr) break;
+  }
+  if (count == 0) {
+    out.push_back("Linkage lists no gauge");
+    return;
+  }
+  if (count > 1) {
+    out.push_back("Linkage lists " + (count > MaxGaugesListed ? "too many" : std::to_string(count)) +
+                  " gauges (a module declares exactly one)");
+    return;
+  }
+  if (!writable(list[0], sizeof(frame::GaugeHeader))) {
+    out.push_back("the gauge header lies outside the module's writable data");
+    return;
+  }
+  gauge_ = list[0];
+  const auto& g = *gauge_;
+  if (g.header_version != frame::HeaderVersion700 && g.header_version != frame::HeaderVersion610)
+    out.push_back("header version " + std::to_string(g.header_version) + " (700 or 610 expected)");
+  bool named = false;
+  for (size_t i = 0; i < MaxNameLength && readable(g.gauge_name + i, 1); ++i)
+    if (g.gauge_name[i] == '\0') {
+      named = i > 0;
+      break;
+    }
+  if (!named) out.push_back("the gauge has no readable name");
+  const std::pair<const char*, const void*> routines[] = {
+      {"query", reinterpret_cast<const void*>(g.lifecycle.query)},
+      {"install", reinterpret_cast<const void*>(g.lifecycle.install)},
+      {"initialize", reinterpret_cast<const void*>(g.lifecycle.initialize)},
+      {"update", reinterpret_cast<const void*>(g.lifecycle.update)},
+      {"generate", reinterpret_cast<const void*>(g.lifecycle.generate)},
+      {"draw", reinterpret_cast<const void*>(g.lifecycle.draw)},
+      {"kill", reinterpret_cast<const void*>(g.lifecycle.kill)},
+  };
+  for (auto [what, fn] : routines)
+    if (!executable(fn)) out.push_back(std::string("the lifecycle routine ") + what + " is not code of the module");
+  if (g.default_width_mm == 0) out.push_back("the gauge declares a default width of 0 mm");
+
+  read_bitmaps(out);
+  if (!readable(g.root_slot, sizeof(void*))) {
+    out.push_back("the gauge's root slot lies outside the module");
+    return;
+  }
+  check_elements(out);
+  if (g.header_version == frame::HeaderVersion700 && g.mouse_areas != nullptr)
+    for (auto& p : check_mouse_list(g.mouse_areas)) out.push_back(p);
+}
+
+void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
+  for (auto [begin, end] : notes_) {
+    uintptr_t at = begin;
+    while (at + 12 <= end) {
+      uint32_t words[3];
+      std::memcpy(words, reinterpret_cast<const void*>(at), sizeof words);
+      const uint64_t name_size = words[0], desc_size = words[1];
+      const uint64_t name_padded = (name_size + 3) & ~uint64_t(3);
+      const uint64_t desc_padded = (desc_size + 3) & ~uint64_t(3);
+      if (at + 12 + name_padded + desc_padded > end) break;
+      const char* name = reinterpret_cast<const char*>(at + 12);
+      const auto* desc = reinterpret_cast<const uint8_t*>(at + 12 + name_padded);
+      if (name_size == sizeof BitmapNoteName && std::memcmp(name, BitmapNoteName, sizeof BitmapNoteName) == 0) {
+        const int32_t id = int32_t(words[2]);
+        Bitmap bitmap;
+        std::string why;
+        if (bitmaps_.count(id)) out.push_back("carries bitmap " + hex_id(id) + " twice");
+        else if (!decode_bmp(desc, desc_size, bitmap, why)) out.push_back("bitmap " + hex_id(id) + " is malformed: " + why);
+        else bitmaps_.emplace(id, std::move(bitmap));
+      }
+      at += 12 + name_padded + desc_padded;
+    }
+  }
+}
+
+void ModuleFile::check_elements(std::vector<std::string>& out) {
+  struct Pending {
+    frame::ElementHeader* element;
+    int parent;
+  };
+  std::vector<Pending> stack{{gauge_->root_slot[0], 0}};
+  std::set<const frame::ElementHeader*> seen;
+  while (!stack.empty()) {
+    auto [e, parent] = stack.back();
+    stack.pop_back();
+    const int index = int(elements_.size()) + 1;
+    const std::string where = index == 1 ? "the root element" : "element " + std::to_string(index);
+    if (e == nullptr && index == 1) {
+      out.push_back("the gauge has no root element");
+      return;
+    }
+    if (!writable(e, sizeof(frame::ElementHeader))) {
+      out.push_back(where + " lies outside the module's writable data");
+      return;
+    }
+    if (!seen.insert(e).second) {
+      out.push_back(where + " appears twice in the element tree");
+      return;
+    }
+    if (elements_.size() >= MaxElements) {
+      out.push_back("more than " + std::to_string(MaxElements) + " elements");
+      return;
+    }
+    size_t record = 0;
+    switch (e->kind) {
+      case frame::ElementKind::StaticImage: record = sizeof(frame::StaticImageElement); break;
+      case frame::ElementKind::Needle: record = sizeof(frame::NeedleElement); break;
+      case frame::ElementKind::String: record = sizeof(frame::StringElement); break;
+      case frame::ElementKind::Icon: record = sizeof(frame::IconElement); break;
+      case frame::ElementKind::MovingImage: record = sizeof(frame::MovingImageElement); break;
+    }
+    if (record == 0) {
+      out.push_back(where + " has unknown kind " + std::to_string(int(e->kind)));
+      return;
+    }
+    if (!writable(e, record)) {
+      out.push_back(where + " lies outside the module's writable data");
+      return;
+    }
+    if (index == 1 && e->kind != frame::ElementKind::StaticImage) out.push_back("the root element is not a static image");
+    auto code_or_null = [&](const void* fn, const char* what) {
+      if (fn != nullptr && !executable(fn)) out.push_back(where + ": its " + what + " is not code of the module");
+    };
+    auto needs_bitmap = [&](int32_t id) -> const Bitmap* {
+      const Bitmap* b = bitmap(id);
+      if (!b) out.push_back(where + " names bitmap " + hex_id(id) + ", which the module does not carry");
+      return b;
+    };
+    switch (e->kind) {
+      case frame::ElementKind::StaticImage: needs_bitmap(e->resource_id); break;
+      case frame::ElementKind::Needle: {
+        auto* n = reinterpret_cast<frame::NeedleElement*>(e);
+        needs_bitmap(e->resource_id);
+        code_or_null(reinterpret_cast<const void*>(n->callback.element), "callback");
+        if (n->calibration_rows == 0 || n->calibration_rows > MaxCalibrationRows)
+          out.push_back(where + ": calibration of " + std::to_string(n->calibration_rows) + " rows");
+        else if (!readable(n->calibration, sizeof(frame::NonlinearityTable) * n->calibration_rows))
+          out.push_back(where + ": its calibration table lies outside the module");
+        break;
+      }
+      case frame::ElementKind::String: {
+        auto* s = reinterpret_cast<frame::StringElement*>(e);
+        code_or_null(reinterpret_cast<const void*>(s->callback.element), "callback");
+        if (s->max_chars == 0 || s->max_chars > MaxStringChars)
+          out.push_back(where + ": a text length of " + std::to_string(s->max_chars) + " characters");
+        if (s->box.width <= 0 || s->box.height <= 0 || s->box.width > 8192 || s->box.height > 8192)
+          out.push_back(where + ": a text box of " + std::to_string(s->box.width) + " x " + std::to_string(s->box.height));
+        if (std::find(std::begin(s->font_face), std::end(s->font_face), '\0') == std::end(s->font_face))
+          out.push_back(where + ": its font name is not ended");
+        if (s->highlights) {
+          size_t i = 0;
+          for (; i <= MaxHighlights; ++i) {
+            if (!readable(s->highlights + i, sizeof(frame::HighlightRange))) {
+              out.push_back(where + ": its highlight list lies outside the module");
+              break;
+            }
+            if (s->highlights[i].selection_id == 0) break;
+          }
+          if (i > MaxHighlights) out.push_back(where + ": its highlight list is not ended");
+        }
+        break;
+      }
+      case frame::ElementKind::Icon: {
+        auto* icon = reinterpret_cast<frame::IconElement*>(e);
+        code_or_null(reinterpret_cast<const void*>(icon->callback.element), "callback");
+        if (icon->state_count == 0 || icon->state_count > MaxIconStates) {
+          out.push_back(where + ": an icon of " + std::to_string(icon->state_count) + " states");
+          break;
+        }
+        const Bitmap* first = nullptr;
+        for (uint32_t i = 0; i < icon->state_count; ++i) {
+          const Bitmap* b = needs_bitmap(int32_t(int64_t(e->resource_id) + i));
+          if (b && first && (b->width != first->width || b->height != first->height))
+            out.push_back(where + ": state bitmaps " + hex_id(e->resource_id) + " and " + hex_id(e->resource_id + int32_t(i)) +
+                          " differ in size");
+          if (!first) first = b;
+        }
+        break;
+      }
+      case frame::ElementKind::MovingImage: {
+        auto* m = reinterpret_cast<frame::MovingImageElement*>(e);
+        code_or_null(reinterpret_cast<const void*>(m->x.callback.element), "x axis callback");
+        code_or_null(reinterpret_cast<const void*>(m->y.callback.element), "y axis callback");
+        const Bitmap* strip = needs_bitmap(e->resource_id);
+        const Bitmap* mask = needs_bitmap(e->resource_id + frame::MovingImageMaskOffset);
+        if (strip && mask && (mask->width > strip->width || mask->height > strip->height))
+          out.push_back(where + ": its window " + hex_id(e->resource_id + frame::MovingImageMaskOffset) +
+                        " is larger than its strip " + hex_id(e->resource_id));
+        break;
+      }
+    }
+    if (e->failure_list) {
+      size_t i = 0;
+      for (; i <= MaxFailureRecords; ++i) {
+        if (!readable(e->failure_list + i, sizeof(frame::FailureRecord))) {
+          out.push_back(where + ": its failure list lies outside the module");
+          break;
+        }
+        if (e->failure_list[i].key == 0) break;
+        if (uint32_t(e->failure_list[i].action) > 3)
+          out.push_back(where + ": failure key " + std::to_string(e->failure_list[i].key) + " has unknown action " +
+                        std::to_string(uint32_t(e->failure_list[i].action)));
+      }
+      if (i > MaxFailureRecords) out.push_back(where + ": its failure list is not ended");
+    }
+    elements_.push_back({e, index, parent});
+    if (e->children) {
+      std::vector<frame::ElementHeader*> kids;
+      size_t i = 0;
+      for (; i <= MaxChildren; ++i) {
+        if (!readable(e->children + i, sizeof(void*))) {
+          out.push_back(where + ": its child list lies outside the module");
+          return;
+        }
+        if (e->children[i] == nullptr) break;
+        kids.push_back(e->children[i]);
+      }
+      if (i > MaxChildren) {
+        out.push_back(where + ": its child list is not ended");
+        return;
+      }
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, index});
+    }
+  }
+}
+
+std::vector<std::string> ModuleFile::check_mouse_list(const frame::MouseArea* list) const {
+  std::vector<std::string> out;
+  int depth = 0;
+  for (size_t i = 0; i < MaxMouseAreas; ++i) {
+    const std::string where = "mouse area " + std::to_string(i + 1);
+    if (!readable(list + i, sizeof(frame::MouseArea))) {
+      out.push_back(where + " lies outside the module");
+      return out;
+    }
+    const frame::MouseArea& a = list[i];
+    switch (a.kind) {
+      case frame::MouseAreaKind::EndOfList:
+        if (depth != 0) out.push_back("the mouse area list ends inside a parent");
+        return out;
+      case frame::MouseAreaKind::Parent:
+        if (i > 0 && depth == 0) out.push_back(where + ": a parent after the outer parent has ended");
+        ++depth;
+        break;
+      case frame::MouseAreaKind::EndOfParent:
+        if (depth == 0) {
+          out.push_back(where + ": an end of parent without its parent");
+          return out;
+        }
+        --depth;
+        break;
+      case frame::MouseAreaKind::Child:
+        if (depth == 0) out.push_back(where + ": a child outside every parent");
+        if (a.function != nullptr && !executable(reinterpret_cast<const void*>(a.function)))
+          out.push_back(where + ": its mouse function is not code of the module");
+        break;
+      default:
+        out.push_back(where + " has unknown kind " + std::to_string(int(a.kind)));
+        return out;
+    }
+    if (a.box.width < 0 || a.box.height < 0) out.push_back(where + " has a box of negative size");
+  }
+  out.push_back("the mouse area list is not ended");
+  return out;
+}
+
+std::string default_module_dir() {
+  if (const char* env = std::getenv("PANEL_MODULE_DIR"); env && *env) return env;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "modules";
+  return (exe.parent_path() / "modules").string();
+}
+
+std::vector<std::string> find_module_files(const std::string& dir) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.path().extension() == ".so") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string resolve_module(const std::string& name_or_path, const std::string& dir) {
+  if (name_or_path.find('/') != std::string::npos || name_or_path.ends_with(".so")) return name_or_path;
+  return (std::filesystem::path(dir) / (name_or_path + ".so")).string();
+}
+
+}  // namespace panel

@@ -1,0 +1,96 @@
+// A gauge module file, opened and checked. Every pointer the host follows
+// from a module's declarations is first checked to lie inside the module's
+// loaded image, so a broken or hostile file is refused with a message rather
+// than crashing the host.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frame/gauge.h"
+#include "host/load/bitmap.h"
+
+namespace panel {
+
+// A module that cannot be used; the message names the file and the problem.
+class ModuleError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One element of a module's tree, in tree order (an element before its
+// children, children in list order).
+struct ElementInfo {
+  frame::ElementHeader* element;
+  int index;   // 1-based tree-order number
+  int parent;  // index of the parent; 0 for the root
+};
+
+class ModuleFile {
+ public:
+  // Opens a module file and checks it. Throws ModuleError naming the file and
+  // the first problem.
+  static std::unique_ptr<ModuleFile> open(const std::string& path);
+  // Every problem of a module file; empty when it is a good module.
+  static std::vector<std::string> problems(const std::string& path);
+
+  ~ModuleFile();
+  ModuleFile(const ModuleFile&) = delete;
+  ModuleFile& operator=(const ModuleFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& name() const { return name_; }  // the deliverable: the file name without ".so"
+  frame::GaugeHeader& gauge() const { return *gauge_; }
+  frame::ImportTable& imports() const { return *imports_; }
+  frame::ElementHeader* root() const { return elements_.front().element; }
+  const std::vector<ElementInfo>& elements() const { return elements_; }
+  const std::map<int32_t, Bitmap>& bitmaps() const { return bitmaps_; }
+  const Bitmap* bitmap(int32_t id) const;
+  frame::Size background_size() const;
+
+  // Whether [p, p + n) lies in a readable (writable) segment of the module.
+  bool readable(const void* p, size_t n) const;
+  bool writable(const void* p, size_t n) const;
+  bool executable(const void* fn) const;
+
+  // Checks a mouse area list the module declares or hands to the host.
+  // Returns the problems found; the list is safe to walk when none are.
+  std::vector<std::string> check_mouse_list(const frame::MouseArea* list) const;
+
+ private:
+  ModuleFile() = default;
+  struct Segment {
+    uintptr_t begin, end;
+    bool read, write, exec;
+  };
+  void collect_problems(std::vector<std::string>& out);
+  void check_elements(std::vector<std::string>& out);
+  void read_bitmaps(std::vector<std::string>& out);
+
+  std::string path_;
+  std::string name_;
+  void* handle_ = nullptr;
+  std::vector<Segment> segments_;
+  std::vector<std::pair<uintptr_t, uintptr_t>> notes_;
+  frame::Linkage* linkage_ = nullptr;
+  frame::ImportTable* imports_ = nullptr;
+  frame::GaugeHeader* gauge_ = nullptr;
+  std::vector<ElementInfo> elements_;
+  std::map<int32_t, Bitmap> bitmaps_;
+};
+
+// The folder the host searches for modules: $PANEL_MODULE_DIR, or the
+// "modules" folder beside the running program.
+std::string default_module_dir();
+// The module files (*.so) of a folder, sorted by name.
+std::vector<std::string> find_module_files(const std::string& dir);
+// A deliverable's name looked up in `dir`, or a path to a module file as given.
+std::string resolve_module(const std::string& name_or_path, const std::string& dir);
+
+std::string hex_id(int64_t id);
+
+}  // namespace panel

@@ -1,0 +1,205 @@
+#include "probe.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace panel {
+
+namespace {
+
+[[noreturn]] void bad(const std::string& action, const std::string& why) {
+  throw ProbeError("action \"" + action + "\": " + why);
+}
+
+// Whole numbers in decimal or 0x hex, all of the text.
+bool parse_whole(const std::string& text, uint64_t max, uint64_t& out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+  errno = 0;
+  char* end = nullptr;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  unsigned long long v = std::strtoull(text.c_str(), &end, hex ? 16 : 10);
+  if (errno != 0 || *end != '\0' || v > max) return false;
+  out = v;
+  return true;
+}
+
+bool parse_number(const std::string& text, double& out) {
+  if (text.empty() || text[0] == ' ') return false;
+  uint64_t whole;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    if (!parse_whole(text, UINT64_MAX, whole)) return false;
+    out = double(whole);
+    return true;
+  }
+  errno = 0;
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return errno != ERANGE && end != text.c_str() && *end == '\0';
+}
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(sep, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
+
+const char* kind_name(frame::ElementKind kind) {
+  switch (kind) {
+    case frame::ElementKind::StaticImage: return "static";
+    case frame::ElementKind::Needle: return "needle";
+    case frame::ElementKind::String: return "string";
+    case frame::ElementKind::Icon: return "icon";
+    case frame::ElementKind::MovingImage: return "moving";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+ProbeSession::ProbeSession(const ProbeOptions& options) : options_(options) {
+  const std::string dir = options.module_dir.empty() ? default_module_dir() : options.module_dir;
+  module_ = ModuleFile::open(resolve_module(options.module, dir));
+  host_ = std::make_unique<Host>(options.systems ? make_simulated_aircraft() : std::make_unique<NoSystems>());
+  gauge_ = std::make_unique<GaugeInstance>(*host_, *module_);
+  gauge_->install();
+}
+
+ProbeSession::~ProbeSession() {
+  if (gauge_ && gauge_->installed()) gauge_->kill();
+}
+
+void ProbeSession::step() {
+  host_->advance(dt_s_);
+  if (holding_) gauge_->hold(host_->state().time_s);
+  gauge_->update();
+  gauge_->draw();
+}
+
+void ProbeSession::run(const std::string& action) {
+  const size_t colon = action.find(':');
+  const std::string verb = action.substr(0, colon);
+  const std::string arg = colon == std::string::npos ? "" : action.substr(colon + 1);
+  const bool has_arg = colon != std::string::npos;
+  uint64_t whole = 0;
+  double number = 0;
+  if (verb == "set") {
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos) bad(action, "expected set:TOKEN=VALUE");
+    if (!parse_whole(arg.substr(0, eq), UINT32_MAX, whole) || whole == 0) bad(action, "TOKEN must be a whole number from 1 to 4294967295");
+    const uint32_t token = uint32_t(whole);
+    const std::string value = arg.substr(eq + 1);
+    if (host_->state().variables.type_of(token) == VarType::Integer) {
+      if (!parse_whole(value, UINT32_MAX, whole)) bad(action, "token " + std::to_string(token) + " takes a raw 32-bit value (decimal or 0x hex)");
+      host_->state().variables.set_raw(token, uint32_t(whole));
+    } else {
+      if (!parse_number(value, number)) bad(action, "VALUE must be a number (decimal or 0x hex)");
+      host_->state().variables.set(token, number);
+    }
+  } else if (verb == "fail" || verb == "repair") {
+    if (!parse_whole(arg, UINT32_MAX, whole) || whole == 0) bad(action, "KEY must be a whole number from 1 to 4294967295");
+    if (verb == "fail") host_->state().failures.insert(uint32_t(whole));
+    else host_->state().failures.erase(uint32_t(whole));
+  } else if (verb == "select") {
+    if (!parse_whole(arg, UINT32_MAX, whole)) bad(action, "ID must be a whole number (0 = none)");
+    host_->state().selection = uint32_t(whole);
+  } else if (verb == "update") {
+    uint64_t count = 1;
+    if (has_arg && !parse_whole(arg, 1000000, count)) bad(action, "N must be a whole number from 0 to 1000000");
+    for (uint64_t i = 0; i < count; ++i) step();
+  } else if (verb == "dt") {
+    if (!parse_number(arg, number) || !(number > 0) || number > 3600) bad(action, "SECONDS must be a number above 0 and at most 3600");
+    dt_s_ = number;
+  } else if (verb == "click" || verb == "hold") {
+    auto parts = split(arg, ',');
+    const size_t wanted = verb == "click" ? 2 : 3;
+    double v[3] = {0, 0, 0};
+    bool ok = parts.size() == wanted;
+    for (size_t i = 0; ok && i < wanted; ++i) ok = parse_number(parts[i], v[i]) && std::isfinite(v[i]);
+    if (!ok) bad(action, verb == "click" ? "expected click:X,Y" : "expected hold:X,Y,SECONDS");
+    if (verb == "click") {
+      gauge_->press(v[0], v[1]);
+      gauge_->release();
+    } else {
+      if (v[2] < 0 || v[2] > 3600) bad(action, "SECONDS must be from 0 to 3600");
+      gauge_->press(v[0], v[1]);
+      holding_ = true;
+      const long steps = std::lround(v[2] / dt_s_);
+      for (long i = 0; i < steps; ++i) step();
+      holding_ = false;
+      gauge_->release();
+    }
+  } else {
+    bad(action, "unknown action (set, fail, repair, select, update, dt, click, hold)");
+  }
+}
+
+void ProbeSession::run_all() {
+  if (options_.actions.empty()) {
+    step();
+    return;
+  }
+  for (const std::string& a : options_.actions) run(a);
+}
+
+nlohmann::ordered_json element_json(const ElementDisplay& d) {
+  nlohmann::ordered_json e = {{"index", d.index}, {"parent", d.parent}, {"kind", kind_name(d.kind)}};
+  if (d.kind != frame::ElementKind::String) e["resource"] = d.resource;
+  e["drawn"] = d.drawn;
+  switch (d.kind) {
+    case frame::ElementKind::StaticImage: break;
+    case frame::ElementKind::Needle:
+      e["value"] = d.value;
+      e["angle"] = d.angle_deg;
+      break;
+    case frame::ElementKind::String: {
+      e["text"] = d.text;
+      auto ranges = nlohmann::ordered_json::array();
+      for (auto [first, last] : d.highlight) ranges.push_back({first, last});
+      e["highlight"] = ranges;
+      break;
+    }
+    case frame::ElementKind::Icon:
+      e["state"] = d.state ? nlohmann::ordered_json(*d.state) : nlohmann::ordered_json(nullptr);
+      break;
+    case frame::ElementKind::MovingImage:
+      e["x"] = d.x;
+      e["y"] = d.y;
+      e["offset"] = {d.offset_x, d.offset_y};
+      break;
+  }
+  return e;
+}
+
+nlohmann::json ProbeSession::json() const { return nlohmann::json(report()); }
+
+nlohmann::ordered_json ProbeSession::report() const {
+  const frame::GaugeHeader& g = module_->gauge();
+  const frame::Size size = module_->background_size();
+  nlohmann::ordered_json out = {{"module", module_->name()},
+                        {"gauge", g.gauge_name},
+                        {"header_version", g.header_version},
+                        {"default_width_mm", g.default_width_mm},
+                        {"size", {size.width, size.height}}};
+  auto elements = nlohmann::ordered_json::array();
+  for (const ElementDisplay& d : gauge_->display()) elements.push_back(element_json(d));
+  out["elements"] = elements;
+  auto events = nlohmann::ordered_json::array();
+  for (const KeyEvent& k : host_->key_events()) events.push_back({{"id", k.id}, {"value", k.value}});
+  out["key_events"] = events;
+  out["lookups"] = gauge_->lookups();
+  return out;
+}
+
+nlohmann::json run_probe(const ProbeOptions& options) {
+  ProbeSession session(options);
+  session.run_all();
+  return session.json();
+}
+
+}  // namespace panel

@@ -1,0 +1,70 @@
+// A scripted run of one gauge: load it, install it, perform actions (set
+// variables, failures and the selection, run updates, click and hold), and
+// report what it shows. The `panel probe` and `panel render` commands and the
+// gauge tests all go through here.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/draw/renderer.h"
+#include "host/evaluate/gauge_instance.h"
+#include "host/evaluate/host.h"
+#include "host/load/module_file.h"
+
+namespace panel {
+
+// An action that cannot be performed as written; the message names it.
+class ProbeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ProbeOptions {
+  std::string module;      // a deliverable's name or a path to a module file
+  std::string module_dir;  // where names are looked up; empty for the default folder
+  bool systems = false;    // whether the simulated aircraft answers key events
+  std::vector<std::string> actions;
+};
+
+inline constexpr double DefaultUpdateInterval_s = 1.0 / 18.0;
+
+class ProbeSession {
+ public:
+  // Loads and installs the gauge. Throws ModuleError for a refused module.
+  explicit ProbeSession(const ProbeOptions& options);
+  ~ProbeSession();
+
+  // Performs one action. Throws ProbeError when it cannot be parsed.
+  void run(const std::string& action);
+  // Performs the options' actions, or one update when there are none.
+  void run_all();
+  // One host step: time moves on, a held button repeats, then update and draw.
+  void step();
+
+  nlohmann::json json() const;
+  // The same report with its keys in the documented order, for printing.
+  nlohmann::ordered_json report() const;
+  GaugeInstance& gauge() { return *gauge_; }
+  Host& host() { return *host_; }
+  const ModuleFile& module() const { return *module_; }
+
+ private:
+  ProbeOptions options_;
+  std::unique_ptr<ModuleFile> module_;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<GaugeInstance> gauge_;
+  double dt_s_ = DefaultUpdateInterval_s;
+  bool holding_ = false;
+};
+
+// Runs a probe and returns its report.
+nlohmann::json run_probe(const ProbeOptions& options);
+
+// The report of one element, as the probe prints it.
+nlohmann::ordered_json element_json(const ElementDisplay& d);
+
+}  // namespace panel
