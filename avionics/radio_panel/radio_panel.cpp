@@ -1,0 +1,310 @@
+// "RMS": the radio management display. Six lines of green text give the VHF
+// communication frequency, the NDB frequency, the transponder code, the two
+// VOR frequencies and the DME distance, each with its label; the digit group
+// the host is tuning shows in the highlight colour, and mouse areas over the
+// frequencies and the code step them group by group.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/module.h"
+
+using namespace frame;
+
+namespace {
+
+// Binary-coded-decimal radio values, delivered as unsigned 32-bit numbers.
+constexpr uint32_t VhfFrequency = 23;   // 1xx.xx MHz without its leading 1
+constexpr uint32_t Vor1Frequency = 24;
+constexpr uint32_t Vor2Frequency = 27;
+constexpr uint32_t NdbFrequency = 16;   // the lowest three digits are shown
+constexpr uint32_t AtcCode = 38;
+// Bound beside the NDB frequency, not read.
+constexpr uint32_t NdbSecond = 18;
+constexpr uint32_t NdbThird = 17;
+// A 64-bit float.
+constexpr uint32_t DmeDistance = 35;
+
+constexpr uint32_t ScreenTextRgb = 0x008000;
+constexpr uint32_t ScreenRgb = 0x080808;
+constexpr uint32_t HighlightRgb = 0xFFFF00;
+constexpr uint32_t StringFlags = ImageFlags::Bright | ImageFlags::Erase;  // 0x6
+
+// The raw value of an integer-typed variable: exactly the first four bytes
+// of the value field. The host leaves the other four undefined.
+uint32_t raw_value(const ModuleVar& var) {
+  uint32_t u;
+  std::memcpy(&u, var.value.bytes, sizeof u);
+  return u;
+}
+
+// Digit k of a binary-coded-decimal value, 0 for the lowest.
+int digit(uint32_t u, int k) { return int((u >> (4 * k)) & 0xF); }
+
+bool decimal_digits(uint32_t u, int count) {
+  for (int k = 0; k < count; ++k)
+    if (digit(u, k) > 9) return false;
+  return true;
+}
+
+// Writes at most the element's declared number of characters into the
+// buffer the host holds for it.
+[[gnu::format(printf, 2, 3)]] void write_text(StringElement* string, const char* format, ...) {
+  if (string->text == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(string->text, size_t(string->max_chars) + 1, format, args);
+  va_end(args);
+}
+
+// A digit of 10 to 15 prints as two characters and would push the text past
+// its window, so the window shows dashes in its digit places instead: the
+// pilot sees at once that the radio value cannot be read, never a plausible
+// but wrong frequency or code.
+
+double FrequencyTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  const uint32_t u = raw_value(string->variables[0]);
+  if (decimal_digits(u, 4))
+    write_text(string, "1%d%d.%d%d", digit(u, 3), digit(u, 2), digit(u, 1), digit(u, 0));
+  else
+    write_text(string, "%s", "1--.--");
+  return u;
+}
+
+double NdbTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  const uint32_t u = raw_value(string->variables[0]);
+  if (decimal_digits(u, 3))
+    write_text(string, "%d%d%d", digit(u, 2), digit(u, 1), digit(u, 0));
+  else
+    write_text(string, "%s", "---");
+  return u;
+}
+
+double AtcTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  const uint32_t u = raw_value(string->variables[0]);
+  if (decimal_digits(u, 4))
+    write_text(string, "%d%d%d%d", digit(u, 3), digit(u, 2), digit(u, 1), digit(u, 0));
+  else
+    write_text(string, "%s", "----");
+  return u;
+}
+
+double DmeTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  const uint16_t n = static_cast<uint16_t>(truncate_i32(string->variables[0].value.number));
+  // A distance beyond three digits shows 999, the window's top figure.
+  write_text(string, "%3d", n > 999 ? 999 : int(n));
+  return n;
+}
+
+// Declared here, defined with its text table below.
+double LabelTextCallback(ElementHeader* element);
+
+constinit auto ListL = failures({{20, FailureAction::NoDraw}});
+constinit auto ListV = failures({{20, FailureAction::NoDraw}, {9, FailureAction::None}});
+constinit auto ListN = failures({{20, FailureAction::NoDraw}, {16, FailureAction::None}});
+constinit auto ListT = failures({{20, FailureAction::NoDraw}, {17, FailureAction::None}});
+constinit auto ListD = failures({{20, FailureAction::NoDraw}, {5, FailureAction::None}});
+
+// The digit groups under each radio-tuning selection id. In a frequency,
+// characters 0 to 2 are the "1" and the two digits before the point.
+constinit auto Vor1Highlights = highlights({{6, 0, 2}, {7, 4, 5}});
+constinit auto Vor2Highlights = highlights({{8, 0, 2}, {9, 4, 5}});
+constinit auto AtcHighlights = highlights({{10, 0, 0}, {11, 1, 1}, {12, 2, 2}, {13, 3, 3}});
+// Selection 21 names a fourth character that the three-digit text never has,
+// so it highlights nothing.
+constinit auto NdbHighlights = highlights({{19, 0, 1}, {20, 2, 2}, {21, 3, 3}});
+constinit auto VhfHighlights = highlights({{4, 0, 2}, {5, 3, 5}});
+
+// The element tree is one chain: each element is the only child of the one
+// before it, so tree order is also the drawing order. The elements are
+// declared first so that the chain below reads in that order.
+extern StaticImageElement Overlay;
+extern StringElement Vor1Text, DmeText, Vor2Text, AtcText, NdbText, VhfText;
+extern StringElement VhfLabel, NdbLabel, AtcLabel, Vor2Label, DmeLabel, Vor1Label;
+extern StringElement Rule1, Rule2, Rule3, Rule4, Vor2Number, Vor1Number;
+
+constinit auto BackgroundChildren = children({&Overlay.header});
+constinit auto OverlayChildren = children({&Vor1Text.header});
+constinit auto Vor1TextChildren = children({&DmeText.header});
+constinit auto DmeTextChildren = children({&Vor2Text.header});
+constinit auto Vor2TextChildren = children({&AtcText.header});
+constinit auto AtcTextChildren = children({&NdbText.header});
+constinit auto NdbTextChildren = children({&VhfText.header});
+constinit auto VhfTextChildren = children({&VhfLabel.header});
+constinit auto VhfLabelChildren = children({&NdbLabel.header});
+constinit auto NdbLabelChildren = children({&AtcLabel.header});
+constinit auto AtcLabelChildren = children({&Vor2Label.header});
+constinit auto Vor2LabelChildren = children({&DmeLabel.header});
+constinit auto DmeLabelChildren = children({&Vor1Label.header});
+constinit auto Vor1LabelChildren = children({&Rule1.header});
+constinit auto Rule1Children = children({&Rule2.header});
+constinit auto Rule2Children = children({&Rule3.header});
+constinit auto Rule3Children = children({&Rule4.header});
+constinit auto Rule4Children = children({&Vor2Number.header});
+constinit auto Vor2NumberChildren = children({&Vor1Number.header});
+
+struct TextSpec {
+  Point position;
+  Size box;
+  uint32_t max_chars;
+  ModuleVar first;
+  ElementCallback callback;
+  const FailureRecord* failure_list;
+  const HighlightRange* highlight_list;
+  ElementHeader* const* next;
+};
+
+// One green line of the display.
+constexpr StringElement screen_text(const TextSpec& s) {
+  return {
+      .header = {.kind = ElementKind::String, .resource_id = -1, .position = s.position,
+                 .gauge_header = &ModuleGauge, .children = s.next, .failure_list = s.failure_list,
+                 .image_flags = StringFlags},
+      .variables = {s.first},
+      .callback = s.callback,
+      .box = s.box,
+      .foreground_rgb = ScreenTextRgb, .background_rgb = ScreenRgb, .highlight_rgb = HighlightRgb,
+      .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
+      .draw_text_flags = DrawTextFlags::CentredLine,
+      .max_chars = s.max_chars,
+      .highlights = s.highlight_list,
+  };
+}
+
+// A fixed label or rule.
+constexpr StringElement label(Point position, Size box, uint32_t max_chars, ElementHeader* const* next) {
+  return screen_text({position, box, max_chars, {}, LabelTextCallback, ListL.data(), nullptr, next});
+}
+
+constinit StaticImageElement Background = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
+               .image_flags = ImageFlags::Transparent},
+};
+constinit StaticImageElement Overlay = {
+    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1001, .position = {0, 0},
+               .gauge_header = &ModuleGauge, .children = OverlayChildren.data(),
+               .failure_list = ListV.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
+};
+
+constinit StringElement Vor1Text = screen_text({{31, 126}, {42, 15}, 6, bind(Vor1Frequency), FrequencyTextCallback,
+                                                ListN.data(), Vor1Highlights.data(), Vor1TextChildren.data()});
+constinit StringElement DmeText = screen_text(
+    {{40, 107}, {21, 14}, 3, bind(DmeDistance), DmeTextCallback, ListN.data(), nullptr, DmeTextChildren.data()});
+constinit StringElement Vor2Text = screen_text({{30, 91}, {42, 15}, 6, bind(Vor2Frequency), FrequencyTextCallback,
+                                                ListN.data(), Vor2Highlights.data(), Vor2TextChildren.data()});
+constinit StringElement AtcText = screen_text({{24, 69}, {48, 15}, 4, bind(AtcCode), AtcTextCallback, ListT.data(),
+                                               AtcHighlights.data(), AtcTextChildren.data()});
+constinit StringElement NdbText = {
+    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {34, 38},
+               .gauge_header = &ModuleGauge, .children = NdbTextChildren.data(), .failure_list = ListD.data(),
+               .image_flags = StringFlags},
+    .variables = {bind(NdbFrequency), bind(NdbSecond), bind(NdbThird)},
+    .callback = NdbTextCallback,
+    .box = {33, 12},
+    .foreground_rgb = ScreenTextRgb, .background_rgb = ScreenRgb, .highlight_rgb = HighlightRgb,
+    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
+    .draw_text_flags = DrawTextFlags::CentredLine,
+    .max_chars = 3,
+    .highlights = NdbHighlights.data(),
+};
+constinit StringElement VhfText = screen_text({{22, 12}, {44, 16}, 6, bind(VhfFrequency), FrequencyTextCallback,
+                                               ListV.data(), VhfHighlights.data(), VhfTextChildren.data()});
+
+constinit StringElement VhfLabel = label({5, 6}, {15, 10}, 3, VhfLabelChildren.data());
+constinit StringElement NdbLabel = label({9, 39}, {15, 10}, 3, NdbLabelChildren.data());
+constinit StringElement AtcLabel = label({9, 61}, {15, 10}, 3, AtcLabelChildren.data());
+constinit StringElement Vor2Label = label({11, 92}, {15, 10}, 3, Vor2LabelChildren.data());
+constinit StringElement DmeLabel = label({14, 111}, {15, 10}, 3, DmeLabelChildren.data());
+constinit StringElement Vor1Label = label({13, 128}, {15, 10}, 3, Vor1LabelChildren.data());
+constinit StringElement Rule1 = label({9, 26}, {55, 10}, 11, Rule1Children.data());
+constinit StringElement Rule2 = label({10, 52}, {55, 10}, 11, Rule2Children.data());
+constinit StringElement Rule3 = label({11, 84}, {55, 10}, 11, Rule3Children.data());
+constinit StringElement Rule4 = label({14, 120}, {55, 10}, 11, Rule4Children.data());
+constinit StringElement Vor2Number = label({20, 102}, {4, 8}, 1, Vor2NumberChildren.data());
+constinit StringElement Vor1Number = label({22, 138}, {4, 8}, 1, nullptr);
+
+struct FixedText {
+  const StringElement* element;
+  const char* text;
+};
+constexpr FixedText LabelTexts[] = {
+    {&VhfLabel, "VHF"},
+    {&NdbLabel, "NDB"},
+    {&AtcLabel, "ATC"},
+    {&Vor2Label, "VOR"},
+    {&DmeLabel, "DME"},
+    {&Vor1Label, "VOR"},
+    {&Rule1, "- - - - - -"},
+    {&Rule2, "- - - - - -"},
+    {&Rule3, "- - - - - -"},
+    {&Rule4, "- - - - - -"},
+    {&Vor2Number, "2"},
+    {&Vor1Number, "1"},
+};
+
+double LabelTextCallback(ElementHeader* element) {
+  auto* string = reinterpret_cast<StringElement*>(element);
+  for (const FixedText& fixed : LabelTexts)
+    if (fixed.element == string) write_text(string, "%s", fixed.text);
+  return 0;
+}
+
+constexpr uint32_t Repeat = MouseFlags::LeftClickRepeat;
+constexpr uint32_t Once = MouseFlags::LeftClick;
+
+constinit auto MouseAreas = mouse_areas({
+    parent(WholeGauge, 0),
+    parent({23, 16, 44, 16}, 0xA127),  // VHF frequency
+    child({0, 0, 12, 16}, Cursor::DownArrow, Repeat, 0x10064),  // whole part down
+    child({12, 0, 12, 16}, Cursor::UpArrow, Repeat, 0x10065),   // whole part up
+    child({24, 0, 10, 16}, Cursor::DownArrow, Repeat, 0x10066),  // fraction down
+    child({34, 0, 10, 16}, Cursor::UpArrow, Repeat, 0x10067),   // fraction up
+    end_parent(),
+    parent({36, 38, 33, 12}, 0xA718),  // NDB frequency
+    child({0, 0, 11, 12}, Cursor::UpArrow, Repeat, 0x10070),   // first digit up
+    child({11, 0, 11, 12}, Cursor::UpArrow, Repeat, 0x10071),  // second digit up
+    child({22, 0, 11, 12}, Cursor::UpArrow, Repeat, 0x10072),  // third digit up
+    end_parent(),
+    // The transponder's digits step once per click: a held button must not
+    // run through codes such as the emergency ones on the way.
+    parent({25, 74, 48, 15}, 0xA70A),  // ATC code
+    child({0, 0, 12, 15}, Cursor::UpArrow, Once, 0x10073),   // first digit up
+    child({12, 0, 12, 15}, Cursor::UpArrow, Once, 0x10074),  // second digit up
+    child({24, 0, 12, 15}, Cursor::UpArrow, Once, 0x10075),  // third digit up
+    child({36, 0, 12, 15}, Cursor::UpArrow, Once, 0x10076),  // fourth digit up
+    end_parent(),
+    parent({33, 92, 42, 15}, 0xA702),  // VOR 2 frequency
+    child({0, 0, 12, 15}, Cursor::DownArrow, Repeat, 0x1006C),  // whole part down
+    child({12, 0, 12, 15}, Cursor::UpArrow, Repeat, 0x1006D),   // whole part up
+    child({24, 0, 9, 15}, Cursor::DownArrow, Repeat, 0x1006E),  // fraction down
+    child({33, 0, 9, 15}, Cursor::UpArrow, Repeat, 0x1006F),    // fraction up
+    end_parent(),
+    parent({32, 123, 42, 15}, 0xA700),  // VOR 1 frequency
+    child({0, 0, 12, 15}, Cursor::DownArrow, Repeat, 0x10068),  // whole part down
+    child({12, 0, 12, 15}, Cursor::UpArrow, Repeat, 0x10069),   // whole part up
+    child({24, 0, 9, 15}, Cursor::DownArrow, Repeat, 0x1006A),  // fraction down
+    child({33, 0, 9, 15}, Cursor::UpArrow, Repeat, 0x1006B),    // fraction up
+    end_parent(),
+    end_parent(),
+});
+static_assert(MouseAreas.size() == 32);
+
+constinit auto Root = children({&Background.header});
+
+}  // namespace
+
+constinit GaugeHeader frame::ModuleGauge = {
+    .header_version = HeaderVersion700,
+    .gauge_name = "RMS",
+    .root_slot = Root.data(),
+    .lifecycle = ForwardingLifecycle,
+    .reserved = 0,
+    .default_width_mm = 80,
+    .mouse_areas = MouseAreas.data(),
+};
