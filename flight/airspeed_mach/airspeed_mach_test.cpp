@@ -1,0 +1,498 @@
+// The airspeed indicator as the host runs it: the built module file loaded,
+// installed and probed, its bitmaps read back from the file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/evaluate/calibration.h"
+#include "host/probe/probe.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Element numbers in tree order.
+constexpr int BackgroundEl = 1, MarkerEl = 2, NeedleEl = 3, MachEl = 4, AirspeedEl = 5, OverlayEl = 6;
+
+// Points inside the two knob areas, on the gap between them, and beside them.
+constexpr const char* ClickDown = "click:10,104";
+constexpr const char* ClickUp = "click:21,104";
+
+panel::ProbeOptions options(const std::vector<std::string>& actions = {}) {
+  panel::ProbeOptions o;
+  o.module = "airspeed_mach";
+  o.actions = actions;
+  return o;
+}
+
+json probe(const std::vector<std::string>& actions) { return panel::run_probe(options(actions)); }
+
+const json& element(const json& report, int index) { return report.at("elements").at(size_t(index - 1)); }
+double value_of(const json& report, int index) { return element(report, index).at("value").get<double>(); }
+double angle_of(const json& report, int index) { return element(report, index).at("angle").get<double>(); }
+std::string text_of(const json& report, int index) { return element(report, index).at("text").get<std::string>(); }
+
+std::unique_ptr<panel::ModuleFile> open_module() {
+  return panel::ModuleFile::open(panel::resolve_module("airspeed_mach", panel::default_module_dir()));
+}
+
+double angle_diff(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+
+// The gauge as the host lists it.
+TEST(AirspeedMach, DeclaresTheGauge) {
+  const json r = probe({"update"});
+  EXPECT_EQ(r.at("gauge"), "vandorasi");
+  EXPECT_EQ(r.at("header_version"), 610);
+  EXPECT_EQ(r.at("default_width_mm"), 57);
+  EXPECT_EQ(r.at("size"), json({122, 120}));
+
+  struct Row {
+    int parent;
+    const char* kind;
+    int resource;  // -1: a string, which has no bitmap
+  };
+  static constexpr Row Tree[] = {
+      {0, "static", 0x1000}, {1, "needle", 0x2000}, {1, "needle", 0x4000},
+      {1, "string", -1},     {1, "string", -1},     {1, "static", 0x2003},
+  };
+  ASSERT_EQ(r.at("elements").size(), std::size(Tree));
+  for (size_t i = 0; i < std::size(Tree); ++i) {
+    SCOPED_TRACE(i + 1);
+    const json& e = r.at("elements").at(i);
+    EXPECT_EQ(e.at("parent"), Tree[i].parent);
+    EXPECT_EQ(e.at("kind"), Tree[i].kind);
+    if (Tree[i].resource >= 0) {
+      EXPECT_EQ(e.at("resource"), Tree[i].resource);
+    }
+    EXPECT_TRUE(e.at("drawn").get<bool>());
+  }
+}
+
+TEST(AirspeedMach, DeclaresElementFields) {
+  const auto module = open_module();
+  const auto& elements = module->elements();
+  ASSERT_EQ(elements.size(), 6u);
+  struct Row {
+    int index;
+    frame::Point position, pivot;
+    uint32_t image_flags;
+    bool freezes_on_key_1;
+  };
+  static constexpr Row Rows[] = {
+      {BackgroundEl, {0, 0}, {0, 0}, 0x4001, true},  {MarkerEl, {60, 56}, {0, 4}, 0x4003, false},
+      {NeedleEl, {60, 56}, {3, 3}, 0x4003, true},    {MachEl, {50, 39}, {0, 0}, 0x6, false},
+      {AirspeedEl, {54, 62}, {0, 0}, 0x6, false},    {OverlayEl, {0, 0}, {0, 0}, 0x4003, false},
+  };
+  for (const Row& row : Rows) {
+    SCOPED_TRACE(row.index);
+    const frame::ElementHeader* e = elements[size_t(row.index - 1)].element;
+    EXPECT_EQ(e->position.x, row.position.x);
+    EXPECT_EQ(e->position.y, row.position.y);
+    EXPECT_EQ(e->pivot.x, row.pivot.x);
+    EXPECT_EQ(e->pivot.y, row.pivot.y);
+    EXPECT_EQ(e->image_flags, row.image_flags);
+    if (row.freezes_on_key_1) {
+      ASSERT_NE(e->failure_list, nullptr);
+      EXPECT_EQ(e->failure_list[0].key, 1u);
+      EXPECT_EQ(e->failure_list[0].action, frame::FailureAction::Freeze);
+      EXPECT_EQ(e->failure_list[1].key, 0u);
+    } else {
+      EXPECT_EQ(e->failure_list, nullptr);
+    }
+  }
+
+  // Both needles: no rate limit, the centre repeated as turning centre, and
+  // each its own copy of the same seven rows.
+  auto* marker = reinterpret_cast<const frame::NeedleElement*>(elements[MarkerEl - 1].element);
+  auto* needle = reinterpret_cast<const frame::NeedleElement*>(elements[NeedleEl - 1].element);
+  static constexpr frame::CalibrationPoint Scale[] = {
+      {0, {54, 14}}, {60, {59, 13}}, {100, {88, 23}}, {200, {89, 91}}, {400, {25, 86}}, {700, {30, 24}}, {800, {48, 15}},
+  };
+  EXPECT_NE(marker->calibration, needle->calibration);
+  for (const frame::NeedleElement* n : {marker, needle}) {
+    EXPECT_EQ(n->turning_rate, 0u);
+    EXPECT_EQ(n->turning_centre.x, 60);
+    EXPECT_EQ(n->turning_centre.y, 56);
+    ASSERT_EQ(n->calibration_rows, std::size(Scale));
+    for (size_t i = 0; i < std::size(Scale); ++i) {
+      EXPECT_EQ(n->calibration[i].value, Scale[i].value);
+      EXPECT_EQ(n->calibration[i].x, Scale[i].towards.x);
+      EXPECT_EQ(n->calibration[i].y, Scale[i].towards.y);
+    }
+  }
+
+  for (int index : {MachEl, AirspeedEl}) {
+    SCOPED_TRACE(index);
+    auto* s = reinterpret_cast<const frame::StringElement*>(elements[size_t(index - 1)].element);
+    EXPECT_EQ(s->header.resource_id, -1);
+    EXPECT_EQ(s->box.width, 28);
+    EXPECT_EQ(s->box.height, 12);
+    EXPECT_EQ(s->foreground_rgb, 0xCA9835u);
+    EXPECT_EQ(s->background_rgb, 0x000000u);
+    EXPECT_EQ(s->highlight_rgb, 0xCA9835u);
+    EXPECT_STREQ(s->font_face, "Courier New");
+    EXPECT_EQ(s->font_weight, 400u);
+    EXPECT_EQ(s->font_charset, 1u);
+    EXPECT_EQ(s->draw_text_flags, 0x25u);
+    EXPECT_EQ(s->max_chars, 4u);
+    EXPECT_EQ(s->highlights, nullptr);
+    EXPECT_EQ(s->variables[0].token, index == MachEl ? 64u : 61u);
+    EXPECT_EQ(s->variables[1].token, 0u);
+    EXPECT_EQ(s->variables[2].token, 0u);
+  }
+  EXPECT_EQ(needle->variable.token, 61u);
+  EXPECT_EQ(marker->variable.token, 0u);
+}
+
+struct AirspeedCase {
+  const char* airspeed;
+  double needle_value;
+  const char* window;
+};
+
+void PrintTo(const AirspeedCase& c, std::ostream* os) { *os << "airspeed " << c.airspeed; }
+
+class AirspeedShown : public testing::TestWithParam<AirspeedCase> {};
+
+// The needle stops at the end of the scale; the window shows what token 61 holds.
+TEST_P(AirspeedShown, NeedleLimitedWindowRaw) {
+  const AirspeedCase& c = GetParam();
+  const json r = probe({std::string("set:61=") + c.airspeed, "update"});
+  EXPECT_DOUBLE_EQ(value_of(r, NeedleEl), c.needle_value);
+  EXPECT_EQ(text_of(r, AirspeedEl), c.window);
+  EXPECT_LE(text_of(r, AirspeedEl).size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AirspeedShown,
+                         testing::Values(AirspeedCase{"0", 0, "  0"}, AirspeedCase{"99.9", 99.9, " 99"},
+                                         AirspeedCase{"-5", -5, " -5"}, AirspeedCase{"250", 250, "250"},
+                                         AirspeedCase{"800", 800, "800"}, AirspeedCase{"800.5", 800, "800"},
+                                         AirspeedCase{"950", 800, "950"}, AirspeedCase{"9999", 800, "9999"},
+                                         // Beyond what the window holds: pinned at its ends.
+                                         AirspeedCase{"10000", 800, "9999"}, AirspeedCase{"1e300", 800, "9999"},
+                                         AirspeedCase{"-999", -999, "-999"}, AirspeedCase{"-1000", -1000, "-999"},
+                                         AirspeedCase{"-1e300", -1e300, "-999"}));
+
+// Angles read off the scale: 0 knots 8 degrees left of the top, 60 at the
+// top, 800 at 344 degrees; past 800 the needle stays there.
+TEST(AirspeedMach, NeedleFollowsTheScale) {
+  struct Case {
+    const char* airspeed;
+    double angle_deg;
+  };
+  static constexpr Case Cases[] = {
+      {"0", 351.9}, {"60", 358.7}, {"100", 40.3}, {"200", 140.4}, {"400", 229.4},
+      {"700", 316.9}, {"800", 343.7}, {"800.5", 343.7}, {"950", 343.7},
+  };
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.airspeed);
+    const json r = probe({std::string("set:61=") + c.airspeed, "update"});
+    EXPECT_LT(angle_diff(angle_of(r, NeedleEl), c.angle_deg), 0.15);
+  }
+}
+
+struct MachCase {
+  const char* units;
+  const char* text;
+};
+
+void PrintTo(const MachCase& c, std::ostream* os) { *os << "token 64 = " << c.units; }
+
+class MachShown : public testing::TestWithParam<MachCase> {};
+
+TEST_P(MachShown, HundredthsBehindTheFixedPoint) {
+  const MachCase& c = GetParam();
+  const json r = probe({std::string("set:64=") + c.units, "update"});
+  EXPECT_EQ(text_of(r, MachEl), c.text);
+  EXPECT_LE(text_of(r, MachEl).size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MachShown,
+    testing::Values(MachCase{"0", "0. 0"}, MachCase{"203", "0. 0"}, MachCase{"204", "0. 1"}, MachCase{"1836", "0. 9"},
+                    MachCase{"2040", "0.10"}, MachCase{"16320", "0.80"},
+                    // 98.99 hundredths: the remainder is dropped.
+                    MachCase{"20195", "0.98"}, MachCase{"20399", "0.99"},
+                    // From Mach 1 the window reads the Mach number itself, pinned at 9.99.
+                    MachCase{"20400", "1.00"}, MachCase{"21420", "1.05"}, MachCase{"203795", "9.98"}, MachCase{"203796", "9.99"},
+                    MachCase{"204000", "9.99"}, MachCase{"1e300", "9.99"},
+                    // Below zero the window reads zero.
+                    MachCase{"-1", "0. 0"}, MachCase{"-204", "0. 0"}, MachCase{"-1e300", "0. 0"},
+                    MachCase{"nan", "0. 0"}));
+
+// Probes a fresh load of the module, so the marker starts from 150.
+double marker_after(std::vector<std::string> actions) {
+  actions.push_back("update");
+  return value_of(probe(actions), MarkerEl);
+}
+
+std::vector<std::string> repeat(const char* action, int n) { return std::vector<std::string>(size_t(n), action); }
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(AirspeedMach, MarkerStepsAndLimits) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> actions;
+    double marker;
+  };
+  const Case cases[] = {
+      {"before any click", {}, 150},
+      {"one up", {ClickUp}, 160},
+      {"one down", {ClickDown}, 140},
+      {"up to 250", repeat(ClickUp, 10), 250},
+      {"250 raised", repeat(ClickUp, 11), 260},
+      {"260 raised stays", repeat(ClickUp, 12), 260},
+      {"down to 60", repeat(ClickDown, 9), 60},
+      {"60 lowered", repeat(ClickDown, 10), 50},
+      {"50 lowered stays", repeat(ClickDown, 11), 50},
+      {"back from the top", repeat(ClickUp, 14) + repeat(ClickDown, 3), 230},
+      {"back from the bottom", repeat(ClickDown, 14) + repeat(ClickUp, 2), 70},
+      // The edges of the two areas, the gap between them, and beside them.
+      {"down area corners", {"click:6,94", "click:15.9,113.9"}, 130},
+      {"up area corners", {"click:17,94", "click:26.9,113.9"}, 170},
+      {"gap between", {"click:16.5,104"}, 150},
+      {"left of the knob", {"click:5.9,104"}, 150},
+      {"right of the knob", {"click:27,104"}, 150},
+      {"below the knob", {"click:10,114"}, 150},
+      {"on the dial", {"click:60,56", "click:100,56"}, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DOUBLE_EQ(marker_after(c.actions), c.marker);
+  }
+}
+
+// The marker points where the airspeed needle would at the same speed.
+TEST(AirspeedMach, MarkerOnTheAirspeedScale) {
+  const json r = probe({ClickUp, ClickUp, ClickUp, "set:61=180", "update"});
+  EXPECT_DOUBLE_EQ(value_of(r, MarkerEl), 180);
+  EXPECT_LT(angle_diff(angle_of(r, MarkerEl), angle_of(r, NeedleEl)), 1e-9);
+}
+
+TEST(AirspeedMach, MarkerRepeatsWhileHeld) {
+  // Held for a second the knob steps several times; held long it stops at
+  // the limits.
+  EXPECT_GT(marker_after({"hold:21,104,1"}), 170);
+  EXPECT_LT(marker_after({"hold:10,104,1"}), 130);
+  EXPECT_DOUBLE_EQ(marker_after({"hold:21,104,5"}), 260);
+  EXPECT_DOUBLE_EQ(marker_after({"hold:10,104,5"}), 50);
+}
+
+// The setting belongs to the loaded module: every gauge of it shows the same.
+TEST(AirspeedMach, MarkerSharedByInstances) {
+  panel::ProbeSession first(options());
+  panel::ProbeSession second(options());
+  first.run(ClickUp);
+  first.run(ClickUp);
+  second.run("update");
+  EXPECT_DOUBLE_EQ(value_of(second.json(), MarkerEl), 170);
+  second.run(ClickDown);
+  first.run("update");
+  EXPECT_DOUBLE_EQ(value_of(first.json(), MarkerEl), 160);
+}
+
+struct FailureCase {
+  const char* key;
+  bool needle_frozen;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << "failure key " << c.key; }
+
+class Failure : public testing::TestWithParam<FailureCase> {};
+
+// Key 1 freezes the airspeed needle (and the background); the marker, the
+// two windows and the overlay keep working under every key.
+TEST_P(Failure, FreezesOnlyWhatItLists) {
+  const FailureCase& c = GetParam();
+  panel::ProbeSession s(options());
+  for (const char* a : {"set:61=250", "set:64=10200", "update"}) s.run(a);
+  s.run(std::string("fail:") + c.key);
+  for (const char* a : {"set:61=420", "set:64=18360", ClickUp, "update"}) s.run(a);
+  json r = s.json();
+  EXPECT_DOUBLE_EQ(value_of(r, NeedleEl), c.needle_frozen ? 250 : 420);
+  EXPECT_EQ(text_of(r, AirspeedEl), "420");
+  EXPECT_EQ(text_of(r, MachEl), "0.90");
+  EXPECT_DOUBLE_EQ(value_of(r, MarkerEl), 160);
+  for (int i = BackgroundEl; i <= OverlayEl; ++i) EXPECT_TRUE(element(r, i).at("drawn").get<bool>()) << i;
+
+  // Repaired, the needle catches up.
+  s.run(std::string("repair:") + c.key);
+  s.run("update");
+  EXPECT_DOUBLE_EQ(value_of(s.json(), NeedleEl), 420);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Failure,
+                         testing::Values(FailureCase{"1", true}, FailureCase{"19", false}, FailureCase{"2", false},
+                                         FailureCase{"3", false}, FailureCase{"20", false}, FailureCase{"21", false}));
+
+// The mouse areas are the module's own: installed with the background's size
+// and registered after the element tree, unregistered after its kill.
+TEST(AirspeedMach, LifecycleOwnsTheMouseAreas) {
+  const auto module = open_module();
+  panel::Host host(std::make_unique<panel::NoSystems>());
+  panel::GaugeInstance gauge(host, *module);
+
+  // Before install no click reaches the module.
+  gauge.press(21, 104);
+  gauge.release();
+  EXPECT_FALSE(gauge.takes_clicks());
+
+  gauge.install(7);
+  EXPECT_EQ(gauge.service_log(), (std::vector<std::string>{"query", "install(7)", "mouse_list_install",
+                                                          "mouse_list_register", "initialize"}));
+  ASSERT_TRUE(gauge.takes_clicks());
+  struct Area {
+    double x, y, w, h;
+    frame::Cursor cursor;
+    uint32_t flags;
+  };
+  // Resolved in gauge pixels: the size handed over is the background's.
+  static constexpr Area Areas[] = {
+      {0, 0, 122, 120, frame::Cursor::None, 0},
+      {6, 94, 10, 20, frame::Cursor::DownArrow, 0x20200000},
+      {17, 94, 10, 20, frame::Cursor::UpArrow, 0x20200000},
+  };
+  const auto& resolved = gauge.mouse().areas();
+  ASSERT_EQ(resolved.size(), std::size(Areas));
+  for (size_t i = 0; i < std::size(Areas); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(resolved[i].x, Areas[i].x);
+    EXPECT_DOUBLE_EQ(resolved[i].y, Areas[i].y);
+    EXPECT_DOUBLE_EQ(resolved[i].width, Areas[i].w);
+    EXPECT_DOUBLE_EQ(resolved[i].height, Areas[i].h);
+    EXPECT_EQ(resolved[i].cursor, Areas[i].cursor);
+    EXPECT_EQ(resolved[i].mouse_flags, Areas[i].flags);
+    EXPECT_EQ(resolved[i].help_id, 0u);
+    EXPECT_EQ(resolved[i].key_event, 0u);
+  }
+
+  gauge.update();
+  EXPECT_DOUBLE_EQ(gauge.display()[MarkerEl - 1].value, 150);
+  gauge.press(21, 104);
+  gauge.release();
+  gauge.update();
+  EXPECT_DOUBLE_EQ(gauge.display()[MarkerEl - 1].value, 160);
+
+  gauge.kill();
+  const std::vector<std::string>& log = gauge.service_log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "kill");
+  EXPECT_EQ(log.back(), "mouse_list_unregister");
+
+  // After kill clicks are lost; the setting survives kill and install.
+  gauge.press(21, 104);
+  gauge.release();
+  EXPECT_FALSE(gauge.takes_clicks());
+  gauge.install();
+  gauge.update();
+  EXPECT_DOUBLE_EQ(gauge.display()[MarkerEl - 1].value, 160);
+}
+
+TEST(AirspeedMach, KillWithoutInstallIsForwarded) {
+  const auto module = open_module();
+  panel::Host host(std::make_unique<panel::NoSystems>());
+  panel::GaugeInstance gauge(host, *module);
+  gauge.kill();
+  EXPECT_EQ(gauge.service_log(), (std::vector<std::string>{"kill", "mouse_list_unregister"}));
+}
+
+TEST(AirspeedMach, OnlyUpdateRoutineForwards) {
+  panel::ProbeSession s(options());
+  s.run("update");
+  const auto& log = s.gauge().service_log();
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"update", "draw"}));
+  EXPECT_TRUE(s.gauge().lookups().empty());
+}
+
+// Bitmaps, as the host reads them from the file.
+TEST(AirspeedMach, BitmapSizes) {
+  const auto module = open_module();
+  struct Row {
+    int32_t id;
+    int width, height;
+  };
+  static constexpr Row Rows[] = {{0x1000, 122, 120}, {0x2000, 51, 9}, {0x4000, 48, 7}, {0x2003, 122, 120}};
+  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
+  for (const Row& row : Rows) {
+    SCOPED_TRACE(row.id);
+    const panel::Bitmap* b = module->bitmap(row.id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, row.width);
+    EXPECT_EQ(b->height, row.height);
+    EXPECT_EQ(b->depth, 24);
+  }
+}
+
+bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+
+// The brightest pixel on the ray from the centre in the needle's direction
+// for `value`, between two radii.
+uint32_t brightest_on_ray(const panel::Bitmap& b, const panel::Calibration& cal, frame::Point centre, double value,
+                          double r0, double r1) {
+  const double a = cal.angle_for(value) * M_PI / 180.0;
+  uint32_t best = 0;
+  int best_sum = -1;
+  for (double r = r0; r <= r1; r += 0.25) {
+    const int x = int(std::floor(centre.x + r * std::sin(a) + 0.5));
+    const int y = int(std::floor(centre.y - r * std::cos(a) + 0.5));
+    const uint32_t c = b.at(x, y);
+    const int sum = int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
+    if (sum > best_sum) best_sum = sum, best = c;
+  }
+  return best;
+}
+
+// Every numeral's major tick lies where the needle points for that value, and
+// the red band lies past 700.
+TEST(AirspeedMach, DialMarksWhereTheNeedlePoints) {
+  const auto module = open_module();
+  auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
+  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Bitmap& dial = *module->bitmap(0x1000);
+  for (double kt : {0, 100, 150, 200, 300, 400, 500, 600, 700}) {
+    SCOPED_TRACE(kt);
+    EXPECT_TRUE(is_white(brightest_on_ray(dial, cal, needle->header.position, kt, 39, 45)));
+  }
+  const uint32_t band = dial.at(int(std::lround(60 + 44.5 * std::sin(cal.angle_for(740) * M_PI / 180))),
+                                int(std::lround(56 - 44.5 * std::cos(cal.angle_for(740) * M_PI / 180))));
+  EXPECT_GT((band >> 16) & 0xFF, 0xB0u);
+  EXPECT_LT((band >> 8) & 0xFF, 0x60u);
+  // The knob areas lie on black.
+  for (int y = 94; y < 114; ++y)
+    for (int x = 6; x < 27; ++x) EXPECT_EQ(dial.at(x, y), 0u) << x << "," << y;
+}
+
+TEST(AirspeedMach, NeedleMarkerAndOverlayPictures) {
+  const auto module = open_module();
+  const panel::Bitmap& marker = *module->bitmap(0x2000);
+  int shown = 0;
+  for (int y = 0; y < marker.height; ++y)
+    for (int x = 0; x < marker.width; ++x) {
+      if (marker.at(x, y) == 0) continue;
+      ++shown;
+      EXPECT_GE(x, 44) << "the marker shows only its wedge on the rim";
+      const uint32_t c = marker.at(x, y);
+      EXPECT_GT((c >> 16) & 0xFF, (c >> 8) & 0xFF) << "pink";
+    }
+  EXPECT_GT(shown, 20);
+
+  const panel::Bitmap& needle = *module->bitmap(0x4000);
+  const uint32_t hub = needle.at(3, 3), tip = needle.at(40, 3);
+  EXPECT_NE(hub, 0u);
+  EXPECT_LT((hub >> 16) & 0xFF, 0x60u) << "dark hub";
+  EXPECT_GT((tip >> 16) & 0xFF, 0xD0u) << "cream pointer";
+  EXPECT_GT((tip >> 8) & 0xFF, 0xC0u);
+
+  const panel::Bitmap& overlay = *module->bitmap(0x2003);
+  for (uint32_t c : overlay.pixels) ASSERT_EQ(c, 0u);
+}
+
+}  // namespace
