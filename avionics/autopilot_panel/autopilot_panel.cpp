@@ -80,7 +80,9 @@ double SpeedTextCallback(ElementHeader* element) {
   }
   double x = string->variables[1].value.number * 100.0;
   if (x > 99.0) x = 99.0;
-  const int32_t hundredths = truncate_i32(x);
+  // A Mach number held as a double times 100 can fall a hair short of the
+  // hundredth it stands for (0.57 gives 56.99999...), so allow a millionth.
+  const int32_t hundredths = truncate_i32(x + 1e-6);
   // A negative Mach number, which has no meaning for the autopilot, shows .00.
   const uint8_t m = static_cast<uint8_t>(hundredths < 0 ? 0 : hundredths);
   write_text(string, ".%02d", int(m));

@@ -1,0 +1,486 @@
+// The autopilot panel through its built module file, loaded and driven by
+// the host: what its screen, buttons and dots show, which key events its
+// areas send, its failures, and its bitmaps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "autopilot_panel_layout.h"
+#include "host/load/module_file.h"
+#include "host/probe/probe.h"
+
+namespace {
+
+namespace layout = autopilot_layout;
+using nlohmann::json;
+
+constexpr int ElementCount = 23;
+// Element numbers in tree order.
+constexpr int AltDotEl = 3, YdDotEl = 4, NavDotEl = 5, MachDotEl = 6, SpdDotEl = 7, HdgDotEl = 8;
+constexpr int AltButtonEl = 9, YdButtonEl = 10, StepDownEl = 11, StepUpEl = 12, NavButtonEl = 13;
+constexpr int MachButtonEl = 14, SpdButtonEl = 15, HdgButtonEl = 16, LeverEl = 17, LampEl = 18;
+constexpr int VsWindowEl = 19, SpeedWindowEl = 20, ModeNamesEl = 21, SpdLabelEl = 22, VsLabelEl = 23;
+
+json probe(const std::vector<std::string>& actions) {
+  return panel::run_probe({.module = "autopilot_panel", .actions = actions});
+}
+
+const json& element(const json& report, int index) { return report.at("elements").at(size_t(index - 1)); }
+std::string text(const json& report, int index) { return element(report, index).at("text").get<std::string>(); }
+// -1 where no bitmap is drawn.
+int state(const json& report, int index) {
+  const json& s = element(report, index).at("state");
+  return s.is_null() ? -1 : s.get<int>();
+}
+std::vector<uint32_t> events(const json& report) {
+  std::vector<uint32_t> ids;
+  for (const json& e : report.at("key_events")) {
+    EXPECT_EQ(e.at("value").get<uint32_t>(), 0u);
+    ids.push_back(e.at("id").get<uint32_t>());
+  }
+  return ids;
+}
+
+std::string set(int token, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
+  return buffer;
+}
+
+// ---- Declarations ----
+
+TEST(AutopilotPanel, ModuleFileChecksClean) {
+  const std::string path = panel::resolve_module("autopilot_panel", panel::default_module_dir());
+  EXPECT_EQ(panel::ModuleFile::problems(path), std::vector<std::string>{});
+}
+
+TEST(AutopilotPanel, DeclaresTheGaugeAndItsChain) {
+  const json r = probe({});
+  EXPECT_EQ(r.at("gauge"), "Autopilot");
+  EXPECT_EQ(r.at("header_version"), 700);
+  EXPECT_EQ(r.at("default_width_mm"), 175);
+  EXPECT_EQ(r.at("size"), json::array({175, 220}));
+
+  struct Row {
+    const char* kind;
+    int resource;  // strings have none
+  };
+  const Row rows[ElementCount] = {
+      {"static", 0x1000}, {"static", 0x1010},                                        // background, night layer
+      {"icon", 0x4000},   {"icon", 0x4000}, {"icon", 0x4000}, {"icon", 0x4000},      // ALT, YD, NAV, SPD (Mach) dots
+      {"icon", 0x4000},   {"icon", 0x4000},                                          // SPD (speed), HDG dots
+      {"icon", 0x2010},   {"icon", 0x2000}, {"icon", 0x1900}, {"icon", 0x1800},      // ALT, YD, step down, step up
+      {"icon", 0x1700},   {"icon", 0x1600}, {"icon", 0x1500}, {"icon", 0x1400},      // NAV, Mach, SPD, HDG
+      {"icon", 0x1100},   {"icon", 0x3000},                                          // lever, lamp
+      {"string", 0},      {"string", 0},    {"string", 0},    {"string", 0}, {"string", 0},
+  };
+  ASSERT_EQ(r.at("elements").size(), size_t(ElementCount));
+  for (int i = 1; i <= ElementCount; ++i) {
+    SCOPED_TRACE("element " + std::to_string(i));
+    const json& e = element(r, i);
+    EXPECT_EQ(e.at("index"), i);
+    EXPECT_EQ(e.at("parent"), i - 1);  // one chain: each element the only child of the one before
+    EXPECT_EQ(e.at("kind"), rows[i - 1].kind);
+    if (rows[i - 1].resource != 0) {
+      EXPECT_EQ(e.at("resource"), rows[i - 1].resource);
+    }
+  }
+}
+
+TEST(AutopilotPanel, FixedLabels) {
+  const json r = probe({"update"});
+  EXPECT_EQ(text(r, ModeNamesEl), "HDG ALT NAV SPD YD");
+  EXPECT_EQ(text(r, SpdLabelEl), "SPD");
+  EXPECT_EQ(text(r, VsLabelEl), "V/S");
+  for (int i = VsWindowEl; i <= VsLabelEl; ++i) EXPECT_EQ(element(r, i).at("highlight"), json::array());
+}
+
+// ---- Mach mode ----
+
+struct ModeCase {
+  double speed_mode;  // token 115
+  double mach_mode;   // token 117
+  bool mach;          // the speed window and keys work on the Mach number
+};
+
+class MachModeTest : public testing::TestWithParam<ModeCase> {};
+
+// Both callbacks run on every update, the Mach button's first: the SPD
+// button's write, from the low byte of its token, decides.
+TEST_P(MachModeTest, DecidedByTheSpdButton) {
+  const ModeCase c = GetParam();
+  const json r = probe({set(115, c.speed_mode), set(117, c.mach_mode), "set:116=250", "set:118=0.85", "update",
+                        "click:7,198", "click:8,211"});
+  EXPECT_EQ(text(r, SpeedWindowEl), c.mach ? ".85" : "250");
+  const std::vector<uint32_t> expected = c.mach ? std::vector<uint32_t>{0x1017C, 0x1017D}
+                                                : std::vector<uint32_t>{0x10168, 0x10169};
+  EXPECT_EQ(events(r), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, MachModeTest,
+                         testing::Values(ModeCase{1, 0, false}, ModeCase{1, 1, false}, ModeCase{0, 0, true},
+                                         ModeCase{0, 1, true}, ModeCase{2, 0, true}, ModeCase{257, 1, false},
+                                         ModeCase{1.9, 0, false}, ModeCase{-1, 1, true}, ModeCase{256, 0, true}));
+
+TEST(AutopilotPanel, SpeedKeysBeforeTheFirstUpdateStepTheSpeed) {
+  // A session of its own loads the module afresh, so Mach mode starts at 0,
+  // whatever the tokens say until an update has run.
+  const json r = probe({"set:115=0", "click:7,198", "click:8,211"});
+  EXPECT_EQ(events(r), (std::vector<uint32_t>{0x10168, 0x10169}));
+}
+
+TEST(AutopilotPanel, HeldSpeedKeySwitchesToMachEventsOnceAnUpdateSetsMachMode) {
+  const json r = probe({"set:115=0", "hold:7,198,1.0"});
+  const std::vector<uint32_t> sent = events(r);
+  ASSERT_GT(sent.size(), 2u);
+  EXPECT_EQ(sent.front(), 0x10168u);  // the press, before the first update
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i], 0x1017Cu) << "repeat " << i;
+}
+
+TEST(AutopilotPanel, SpeedKeysFollowTheModeOfTheLastUpdate) {
+  const json r = probe({"set:115=0", "update", "set:115=1", "click:7,198", "update", "click:7,198", "set:115=0",
+                        "click:8,211", "update", "click:8,211"});
+  EXPECT_EQ(events(r), (std::vector<uint32_t>{0x1017C, 0x10168, 0x10169, 0x1017D}));
+}
+
+// ---- The speed window ----
+
+struct TextCase {
+  double value;
+  const char* text;
+};
+
+class SpeedWindowTest : public testing::TestWithParam<TextCase> {};
+TEST_P(SpeedWindowTest, ShowsTheSelectedSpeed) {
+  const json r = probe({"set:115=1", set(116, GetParam().value), "set:118=0.5", "update"});
+  EXPECT_EQ(text(r, SpeedWindowEl), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Knots, SpeedWindowTest,
+    testing::Values(TextCase{250.9, "250"}, TextCase{85, "085"}, TextCase{0, "000"}, TextCase{7.99, "007"},
+                    TextCase{999, "999"},
+                    // Beyond three digits the window stops at its top figure.
+                    TextCase{1000, "999"}, TextCase{65535, "999"},
+                    // Only the low 16 bits count: 65536 is 0, -5 is 65531.
+                    TextCase{65536, "000"}, TextCase{65786, "250"}, TextCase{-5, "999"},
+                    TextCase{std::nan(""), "000"}, TextCase{1e300, "999"}));
+
+class MachWindowTest : public testing::TestWithParam<TextCase> {};
+TEST_P(MachWindowTest, ShowsTheSelectedMachNumber) {
+  const json r = probe({"set:115=0", "set:116=250", set(118, GetParam().value), "update"});
+  EXPECT_EQ(text(r, SpeedWindowEl), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Hundredths, MachWindowTest,
+    testing::Values(TextCase{0.85, ".85"}, TextCase{0.857, ".85"}, TextCase{0.05, ".05"}, TextCase{0, ".00"},
+                    TextCase{0.995, ".99"}, TextCase{1.20, ".99"}, TextCase{0.99, ".99"},
+                    // Hundredths whose product with 100 falls a hair short still show whole.
+                    TextCase{0.29, ".29"}, TextCase{0.57, ".57"}, TextCase{0.58, ".58"},
+                    TextCase{0.5699, ".56"},
+                    // A negative Mach number shows .00.
+                    TextCase{-0.5, ".00"}, TextCase{-1e300, ".00"}, TextCase{std::nan(""), ".00"},
+                    TextCase{1e300, ".99"}));
+
+// ---- The V/S window ----
+
+class VsWindowTest : public testing::TestWithParam<TextCase> {};
+TEST_P(VsWindowTest, ShowsTheSelectedVerticalSpeed) {
+  const json r = probe({set(120, GetParam().value), "update"});
+  EXPECT_EQ(text(r, VsWindowEl), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(
+    FeetPerMinute, VsWindowTest,
+    testing::Values(TextCase{1500, "01500"}, TextCase{-500, "-0500"}, TextCase{0, "00000"}, TextCase{2.9, "00002"},
+                    TextCase{-2.9, "-0002"}, TextCase{-0.5, "00000"}, TextCase{99999, "99999"},
+                    TextCase{-9999, "-9999"},
+                    // Beyond five characters the window shows its limit.
+                    TextCase{100000, "99999"}, TextCase{-10000, "-9999"}, TextCase{1e12, "99999"},
+                    TextCase{-1e12, "-9999"}, TextCase{std::nan(""), "00000"}));
+
+// ---- Buttons, dots, lever and lamp ----
+
+struct LitCase {
+  int token;
+  std::vector<int> lit;  // elements that show state 1 while the token reads 1
+};
+
+class LitTest : public testing::TestWithParam<LitCase> {};
+TEST_P(LitTest, StateOneWhileTheTokenReadsOne) {
+  const LitCase c = GetParam();
+  const json off = probe({"update"});
+  const json on = probe({set(c.token, 1), "update"});
+  for (int i = AltDotEl; i <= LampEl; ++i) {
+    SCOPED_TRACE("element " + std::to_string(i));
+    bool lit = false;
+    for (int l : c.lit) lit = lit || l == i;
+    EXPECT_EQ(state(off, i), 0);
+    EXPECT_EQ(state(on, i), lit ? 1 : 0);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Tokens, LitTest,
+                         testing::Values(LitCase{108, {AltDotEl, AltButtonEl}}, LitCase{114, {YdDotEl, YdButtonEl}},
+                                         LitCase{105, {NavDotEl, NavButtonEl}},
+                                         LitCase{117, {MachDotEl, MachButtonEl}},
+                                         LitCase{115, {SpdDotEl, SpdButtonEl}},
+                                         LitCase{106, {HdgDotEl, HdgButtonEl}}, LitCase{103, {LeverEl, LampEl}}));
+
+TEST(AutopilotPanel, SpeedAndMachButtonsShowTheirByte) {
+  // The pressed cap while the mode's byte is 1; nothing over the released
+  // background for any other byte but 0.
+  const json r = probe({"set:115=257", "set:117=2", "update"});
+  EXPECT_EQ(state(r, SpdButtonEl), 1);
+  EXPECT_EQ(state(r, MachButtonEl), -1);
+  EXPECT_EQ(text(r, SpeedWindowEl), "000");  // 257 keeps speed mode
+}
+
+TEST(AutopilotPanel, StepButtonsNeverChange) {
+  const json r = probe({"set:115=1", "set:117=1", "set:108=1", "set:105=1", "set:106=1", "set:114=1", "set:103=1",
+                        "update", "click:64,45", "click:86,45", "update"});
+  EXPECT_EQ(state(r, StepUpEl), 0);
+  EXPECT_EQ(state(r, StepDownEl), 0);
+}
+
+TEST(AutopilotPanel, MachDotShowsUnderTheDarkSpeedDot) {
+  const json r = probe({"set:117=1", "set:115=0", "update"});
+  EXPECT_EQ(state(r, MachDotEl), 1);
+  EXPECT_EQ(state(r, SpdDotEl), 0);  // a bitmap all of key colour (checked with the bitmaps below)
+}
+
+// ---- Mouse areas ----
+
+struct AreaCase {
+  const char* what;
+  double x, y;       // gauge pixels inside the area
+  uint32_t event;    // 0: no event
+  bool repeats;      // acts again while held
+};
+
+class AreaTest : public testing::TestWithParam<AreaCase> {};
+
+TEST_P(AreaTest, ClickSendsItsEventOnce) {
+  const AreaCase c = GetParam();
+  const json r = probe({"click:" + std::to_string(c.x) + "," + std::to_string(c.y)});
+  EXPECT_EQ(events(r), c.event ? std::vector<uint32_t>{c.event} : std::vector<uint32_t>{}) << c.what;
+}
+
+TEST_P(AreaTest, HoldRepeatsOnlyTheSteppingAreas) {
+  const AreaCase c = GetParam();
+  // Speed mode, so that the speed keys keep their events while updates run.
+  const json r = probe({"set:115=1", "hold:" + std::to_string(c.x) + "," + std::to_string(c.y) + ",1.5"});
+  const std::vector<uint32_t> sent = events(r);
+  if (c.event == 0) {
+    EXPECT_TRUE(sent.empty()) << c.what;
+    return;
+  }
+  for (uint32_t id : sent) EXPECT_EQ(id, c.event) << c.what;
+  if (c.repeats) EXPECT_GT(sent.size(), 5u) << c.what;
+  else EXPECT_EQ(sent.size(), 1u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, AreaTest,
+    testing::Values(AreaCase{"lever switch", 161, 18, 0x1002C, false}, AreaCase{"HDG", 63, 23, 0x100BD, false},
+                    AreaCase{"SPD", 131, 23, 0x10143, false}, AreaCase{"Mach", 132, 46, 0x1017E, false},
+                    AreaCase{"NAV", 108, 23, 0x100C1, false}, AreaCase{"step up", 64, 45, 0x10166, true},
+                    AreaCase{"step down", 86, 45, 0x10167, true}, AreaCase{"YD", 109, 46, 0x10101, false},
+                    AreaCase{"ALT", 86, 23, 0x100BE, false},
+                    AreaCase{"left knob, left half", 25, 53, 0x1007E, true},
+                    AreaCase{"left knob, right half", 39, 53, 0x1007F, true},
+                    AreaCase{"left knob, between its halves", 32.5, 53, 0, false},
+                    AreaCase{"right knob, left half", 156, 54, 0x10158, true},
+                    AreaCase{"right knob, right half", 170, 54, 0x10157, true},
+                    AreaCase{"speed up key", 7, 198, 0x10168, true}, AreaCase{"speed down key", 8, 211, 0x10169, true},
+                    AreaCase{"a keypad key", 93, 100, 0, false}, AreaCase{"the screen", 40, 120, 0, false},
+                    AreaCase{"a letter key", 23, 172, 0, false}));
+
+// ---- Failures ----
+
+TEST(AutopilotPanel, Keys20And21HideAllButTheBackground) {
+  for (const char* key : {"fail:20", "fail:21"}) {
+    SCOPED_TRACE(key);
+    const json r = probe({"set:115=1", "set:106=1", key, "update"});
+    EXPECT_TRUE(element(r, 1).at("drawn").get<bool>());
+    for (int i = 2; i <= ElementCount; ++i) EXPECT_FALSE(element(r, i).at("drawn").get<bool>()) << "element " << i;
+  }
+}
+
+TEST(AutopilotPanel, Key3FreezesTheAltAndSpeedModeElementsWhileMachModeIsStillWritten) {
+  const json r = probe({"set:108=1", "set:115=1", "set:117=1", "set:116=250", "set:118=0.8", "update", "fail:3",
+                        "set:108=0", "set:115=0", "set:117=0", "set:106=1", "update", "click:7,198"});
+  for (int i : {AltDotEl, MachDotEl, SpdDotEl, AltButtonEl, MachButtonEl, SpdButtonEl}) {
+    EXPECT_TRUE(element(r, i).at("drawn").get<bool>()) << "element " << i;
+    EXPECT_EQ(state(r, i), 1) << "frozen element " << i;
+  }
+  // Elements without the freeze follow their tokens.
+  EXPECT_EQ(state(r, HdgDotEl), 1);
+  EXPECT_EQ(state(r, HdgButtonEl), 1);
+  // The SPD button's callback ran under the freeze: Mach mode.
+  EXPECT_EQ(text(r, SpeedWindowEl), ".80");
+  EXPECT_EQ(events(r), std::vector<uint32_t>{0x1017C});
+}
+
+TEST(AutopilotPanel, RepairedKey3FollowsTheTokensAgain) {
+  const json r = probe({"set:108=1", "update", "fail:3", "set:108=0", "update", "repair:3", "update"});
+  EXPECT_EQ(state(r, AltDotEl), 0);
+  EXPECT_EQ(state(r, AltButtonEl), 0);
+}
+
+// ---- Bitmaps ----
+
+class AutopilotBitmaps : public testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = panel::ModuleFile::open(panel::resolve_module("autopilot_panel", panel::default_module_dir()));
+  }
+  const panel::Bitmap& bitmap(int32_t id) const {
+    const panel::Bitmap* b = module_->bitmap(id);
+    if (!b) throw std::runtime_error("no bitmap " + panel::hex_id(id));
+    return *b;
+  }
+  // Whether `b` equals the background's pixels at (x, y).
+  bool is_background_at(const panel::Bitmap& b, int x, int y) const {
+    const panel::Bitmap& bg = bitmap(0x1000);
+    for (int j = 0; j < b.height; ++j)
+      for (int i = 0; i < b.width; ++i)
+        if (b.at(i, j) != bg.at(x + i, y + j)) return false;
+    return true;
+  }
+  std::unique_ptr<panel::ModuleFile> module_;
+};
+
+TEST_F(AutopilotBitmaps, SizesAndDepths) {
+  struct Row {
+    int32_t id;
+    int width, height, depth;
+  };
+  const Row rows[] = {
+      {0x1000, 175, 220, 8}, {0x1010, 175, 220, 8}, {0x1100, 23, 26, 24}, {0x1101, 23, 26, 24},
+      {0x1400, 20, 17, 24},  {0x1401, 20, 17, 24},  {0x1500, 20, 17, 24}, {0x1501, 20, 17, 24},
+      {0x1600, 20, 17, 24},  {0x1601, 20, 17, 24},  {0x1700, 20, 17, 24}, {0x1701, 20, 17, 24},
+      {0x1800, 20, 17, 24},  {0x1801, 20, 17, 24},  {0x1900, 20, 17, 24}, {0x1901, 20, 17, 24},
+      {0x2000, 20, 17, 24},  {0x2001, 20, 17, 24},  {0x2010, 20, 17, 24}, {0x2011, 20, 17, 24},
+      {0x3000, 8, 8, 24},    {0x3001, 8, 8, 24},    {0x4000, 10, 9, 24},  {0x4001, 10, 9, 24},
+  };
+  EXPECT_EQ(module_->bitmaps().size(), std::size(rows));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(panel::hex_id(row.id));
+    const panel::Bitmap& b = bitmap(row.id);
+    EXPECT_EQ(b.width, row.width);
+    EXPECT_EQ(b.height, row.height);
+    EXPECT_EQ(b.depth, row.depth);
+  }
+}
+
+TEST_F(AutopilotBitmaps, TheBackgroundShowsEverywhere) {
+  for (uint32_t p : bitmap(0x1000).pixels) ASSERT_NE(p, 0u);
+}
+
+TEST_F(AutopilotBitmaps, ReleasedStatesAreTheBackground) {
+  struct Row {
+    int32_t id;
+    frame::Point at;
+  };
+  const Row rows[] = {{0x1400, layout::HdgCap},    {0x1500, layout::SpdCap},      {0x1600, layout::MachCap},
+                      {0x1700, layout::NavCap},    {0x1800, layout::StepUpCap},   {0x1900, layout::StepDownCap},
+                      {0x2000, layout::YdCap},     {0x2010, layout::AltCap},      {0x1100, {150, 5}},
+                      {0x3000, {115, 4}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(panel::hex_id(row.id));
+    EXPECT_TRUE(is_background_at(bitmap(row.id), row.at.x, row.at.y));
+    EXPECT_FALSE(is_background_at(bitmap(row.id + 1), row.at.x, row.at.y));
+  }
+}
+
+TEST_F(AutopilotBitmaps, PressedCapsRiseAndShowTheRecessBelow) {
+  struct Row {
+    int32_t id;
+    int rows;
+  };
+  const Row caps[] = {{0x1400, 2}, {0x1500, 2}, {0x1600, 2}, {0x1700, 2},
+                      {0x1800, 1}, {0x1900, 1}, {0x2000, 1}, {0x2010, 2}};
+  for (const Row& cap : caps) {
+    SCOPED_TRACE(panel::hex_id(cap.id));
+    const panel::Bitmap& released = bitmap(cap.id);
+    const panel::Bitmap& pressed = bitmap(cap.id + 1);
+    // Inside the recess's rim, the face stands `rows` higher.
+    for (int y = 1; y + cap.rows < 16; ++y)
+      for (int x = 1; x < 19; ++x) ASSERT_EQ(pressed.at(x, y), released.at(x, y + cap.rows)) << x << "," << y;
+    for (int y = 16 - cap.rows; y < 16; ++y)
+      for (int x = 1; x < 19; ++x) {
+        const uint32_t p = pressed.at(x, y);
+        ASSERT_NE(p, 0u);
+        ASSERT_LT(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF), 3u * 0x30) << "a dark strip";
+      }
+  }
+}
+
+TEST_F(AutopilotBitmaps, LeverTipStandsTwoPixelsHigherWhenOn) {
+  const panel::Bitmap& off = bitmap(0x1100);
+  const panel::Bitmap& on = bitmap(0x1101);
+  // The brightest row of the lever's end, in the middle column.
+  auto brightest_row = [](const panel::Bitmap& b) {
+    int best = 0;
+    uint32_t best_sum = 0;
+    for (int y = 0; y < b.height; ++y) {
+      const uint32_t p = b.at(11, y);
+      const uint32_t sum = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      if (sum > best_sum) best_sum = sum, best = y;
+    }
+    return best;
+  };
+  EXPECT_EQ(brightest_row(off) - brightest_row(on), 2);
+}
+
+TEST_F(AutopilotBitmaps, LampAndDotColours) {
+  auto count = [](const panel::Bitmap& b, uint32_t rgb) {
+    int n = 0;
+    for (uint32_t p : b.pixels) n += p == rgb;
+    return n;
+  };
+  EXPECT_EQ(count(bitmap(0x3000), 0x00FF00), 0);
+  EXPECT_GE(count(bitmap(0x3001), 0x00FF00), 20);
+  EXPECT_EQ(count(bitmap(0x4000), 0), 10 * 9);
+  const panel::Bitmap& dot = bitmap(0x4001);
+  for (uint32_t rgb : {0x00FF80u, 0x008000u, 0x004040u, 0x080808u}) EXPECT_GT(count(dot, rgb), 0) << std::hex << rgb;
+  EXPECT_EQ(count(dot, 0x00FF80) + count(dot, 0x008000) + count(dot, 0x004040) + count(dot, 0x080808), 10 * 9);
+}
+
+TEST_F(AutopilotBitmaps, NightLayerCopiesTheDisplayUnitAndThePointerMarks) {
+  const panel::Bitmap& night = bitmap(0x1010);
+  const panel::Bitmap& bg = bitmap(0x1000);
+  auto inside = [](frame::Box b, int x, int y) { return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height; };
+  int marks = 0;
+  for (int y = 0; y < night.height; ++y)
+    for (int x = 0; x < night.width; ++x) {
+      const uint32_t p = night.at(x, y);
+      if (p != 0) {
+        ASSERT_EQ(p, bg.at(x, y)) << x << "," << y;
+      }
+      if (inside(layout::Screen, x, y)) {
+        ASSERT_NE(p, 0u) << "the screen, " << x << "," << y;
+      }
+      if (y < 88 && p != 0) {
+        // Above the display unit only the knobs' green pointer marks show.
+        ASSERT_TRUE(inside(layout::LeftKnob, x, y) || inside(layout::RightKnob, x, y)) << x << "," << y;
+        ASSERT_GT((p >> 8) & 0xFF, (p >> 16) & 0xFF) << "green, " << x << "," << y;
+        ++marks;
+      }
+    }
+  EXPECT_GE(marks, 2 * 8);
+  // The speed keys are lit at night.
+  EXPECT_NE(night.at(layout::SpeedUpKey.x + 6, layout::SpeedUpKey.y + 6), 0u);
+  EXPECT_NE(night.at(layout::SpeedDownKey.x + 6, layout::SpeedDownKey.y + 6), 0u);
+}
+
+TEST_F(AutopilotBitmaps, TheScreenIsTheTextBoxesFill) {
+  const panel::Bitmap& bg = bitmap(0x1000);
+  // Around the windows and under the dots the screen is the boxes' own fill.
+  for (auto [x, y] : {std::pair{30, 99}, std::pair{60, 131}, std::pair{3, 150}, std::pair{78, 96}})
+    EXPECT_EQ(bg.at(x, y), layout::ScreenRgb) << x << "," << y;
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The radio management display through its built module file, loaded and
+// driven by the host: the decoded frequencies, code and distance, the
+// highlighted digit groups, the stepping areas, failures and bitmaps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/load/module_file.h"
+#include "host/probe/probe.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int ElementCount = 20;
+// Element numbers in tree order.
+constexpr int Vor1El = 3, DmeEl = 4, Vor2El = 5, AtcEl = 6, NdbEl = 7, VhfEl = 8;
+constexpr int FirstLabelEl = 9;
+
+json probe(const std::vector<std::string>& actions) {
+  return panel::run_probe({.module = "radio_panel", .actions = actions});
+}
+
+const json& element(const json& report, int index) { return report.at("elements").at(size_t(index - 1)); }
+std::string text(const json& report, int index) { return element(report, index).at("text").get<std::string>(); }
+std::vector<uint32_t> events(const json& report) {
+  std::vector<uint32_t> ids;
+  for (const json& e : report.at("key_events")) {
+    EXPECT_EQ(e.at("value").get<uint32_t>(), 0u);
+    ids.push_back(e.at("id").get<uint32_t>());
+  }
+  return ids;
+}
+
+std::string set_raw(int token, uint32_t raw) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "set:%d=0x%X", token, raw);
+  return buffer;
+}
+std::string set(int token, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
+  return buffer;
+}
+
+// ---- Declarations ----
+
+TEST(RadioPanel, ModuleFileChecksClean) {
+  const std::string path = panel::resolve_module("radio_panel", panel::default_module_dir());
+  EXPECT_EQ(panel::ModuleFile::problems(path), std::vector<std::string>{});
+}
+
+TEST(RadioPanel, DeclaresTheGaugeAndItsChain) {
+  const json r = probe({});
+  EXPECT_EQ(r.at("gauge"), "RMS");
+  EXPECT_EQ(r.at("header_version"), 700);
+  EXPECT_EQ(r.at("default_width_mm"), 80);
+  EXPECT_EQ(r.at("size"), json::array({80, 150}));
+  ASSERT_EQ(r.at("elements").size(), size_t(ElementCount));
+  EXPECT_EQ(element(r, 1).at("resource"), 0x1000);
+  EXPECT_EQ(element(r, 2).at("resource"), 0x1001);
+  for (int i = 1; i <= ElementCount; ++i) {
+    EXPECT_EQ(element(r, i).at("parent"), i - 1) << "one chain, element " << i;
+    EXPECT_EQ(element(r, i).at("kind"), i <= 2 ? "static" : "string") << "element " << i;
+  }
+}
+
+TEST(RadioPanel, FixedLabelsAndRules) {
+  const json r = probe({"update"});
+  const char* labels[] = {"VHF", "NDB", "ATC", "VOR", "DME", "VOR", "- - - - - -", "- - - - - -",
+                          "- - - - - -", "- - - - - -", "2", "1"};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(text(r, FirstLabelEl + i), labels[i]) << "element " << FirstLabelEl + i;
+}
+
+// ---- Decoded values ----
+
+struct BcdCase {
+  uint32_t raw;
+  const char* text;
+};
+
+struct Frequency {
+  const char* name;
+  int token;
+  int element;
+};
+
+class FrequencyTest : public testing::TestWithParam<std::tuple<Frequency, BcdCase>> {};
+
+TEST_P(FrequencyTest, ShowsOneAndFourDigits) {
+  const auto [f, c] = GetParam();
+  const json r = probe({set_raw(f.token, c.raw), "update"});
+  EXPECT_EQ(text(r, f.element), c.text) << f.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, FrequencyTest,
+    testing::Combine(testing::Values(Frequency{"VHF", 23, VhfEl}, Frequency{"VOR 1", 24, Vor1El},
+                                     Frequency{"VOR 2", 27, Vor2El}),
+                     testing::Values(BcdCase{0x1850, "118.50"}, BcdCase{0x0810, "108.10"},
+                                     BcdCase{0x3595, "135.95"}, BcdCase{0x0000, "100.00"},
+                                     BcdCase{0x9999, "199.99"}, BcdCase{0x0001, "100.01"},
+                                     // Digits above the fourth are not shown.
+                                     BcdCase{0xFFFF1850, "118.50"},
+                                     // A digit of 10 to 15 cannot be read: dashes in every digit place.
+                                     BcdCase{0x1A50, "1--.--"}, BcdCase{0x185F, "1--.--"},
+                                     BcdCase{0xF000, "1--.--"}, BcdCase{0xFFFF, "1--.--"})));
+
+class NdbTest : public testing::TestWithParam<BcdCase> {};
+TEST_P(NdbTest, ShowsTheLowestThreeDigits) {
+  const json r = probe({set_raw(16, GetParam().raw), "set:18=7", "set:17=9", "update"});
+  EXPECT_EQ(text(r, NdbEl), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Kilohertz, NdbTest,
+                         testing::Values(BcdCase{0x0344, "344"}, BcdCase{0x1234, "234"}, BcdCase{0x0000, "000"},
+                                         BcdCase{0x0005, "005"}, BcdCase{0x0040, "040"},
+                                         BcdCase{0xFFFFF999, "999"},
+                                         // The fourth digit is not shown, so it may be anything.
+                                         BcdCase{0xF123, "123"},
+                                         BcdCase{0x0A00, "---"}, BcdCase{0x00F0, "---"}, BcdCase{0x000C, "---"}));
+
+class AtcTest : public testing::TestWithParam<BcdCase> {};
+TEST_P(AtcTest, ShowsFourDigits) {
+  const json r = probe({set_raw(38, GetParam().raw), "update"});
+  EXPECT_EQ(text(r, AtcEl), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Code, AtcTest,
+                         testing::Values(BcdCase{0x1200, "1200"}, BcdCase{0x7777, "7777"}, BcdCase{0x0000, "0000"},
+                                         BcdCase{0x0007, "0007"}, BcdCase{0x0700, "0700"},
+                                         BcdCase{0x12345670, "5670"}, BcdCase{0x000A, "----"},
+                                         BcdCase{0xB000, "----"}, BcdCase{0x0E00, "----"}));
+
+struct DmeCase {
+  double nm;
+  const char* text;
+};
+class DmeTest : public testing::TestWithParam<DmeCase> {};
+TEST_P(DmeTest, ShowsWholeMilesInThreeCharacters) {
+  const json r = probe({set(35, GetParam().nm), "update"});
+  EXPECT_EQ(text(r, DmeEl), GetParam().text);
+}
+INSTANTIATE_TEST_SUITE_P(Miles, DmeTest,
+                         testing::Values(DmeCase{5.7, "  5"}, DmeCase{123, "123"}, DmeCase{0, "  0"},
+                                         DmeCase{42.99, " 42"}, DmeCase{999.9, "999"},
+                                         // Beyond three digits the window stops at its top figure.
+                                         DmeCase{1000, "999"}, DmeCase{65535, "999"},
+                                         // Only the low 16 bits count: 65536 is 0, -1 is 65535.
+                                         DmeCase{65536, "  0"}, DmeCase{65536 + 42, " 42"}, DmeCase{-1, "999"},
+                                         DmeCase{std::nan(""), "  0"}));
+
+// The callbacks read exactly the first four bytes of an integer-typed
+// value; the host leaves the other four as they were, here made dirty.
+TEST(RadioPanel, BytesBeyondTheFirstFourAreIgnored) {
+  struct Row {
+    int token;
+    int element;
+    uint32_t raw;
+    const char* text;
+  };
+  const Row rows[] = {{23, VhfEl, 0x1850, "118.50"}, {24, Vor1El, 0x0810, "108.10"}, {27, Vor2El, 0x3595, "135.95"},
+                      {38, AtcEl, 0x7700, "7700"},   {16, NdbEl, 0x0344, "344"}};
+  panel::ProbeSession session({.module = "radio_panel"});
+  for (const Row& row : rows) session.run(set_raw(row.token, row.raw));
+  session.run("update");
+  for (const Row& row : rows) {
+    auto* s = reinterpret_cast<frame::StringElement*>(session.module().elements()[size_t(row.element - 1)].element);
+    ASSERT_EQ(s->variables[0].token, uint32_t(row.token));
+    std::memset(s->variables[0].value.bytes + 4, 0xA5, 4);
+  }
+  session.run("update");
+  for (const Row& row : rows) {
+    SCOPED_TRACE("token " + std::to_string(row.token));
+    auto* s = reinterpret_cast<frame::StringElement*>(session.module().elements()[size_t(row.element - 1)].element);
+    // The premise: the fetch wrote the first four bytes only.
+    EXPECT_EQ(s->variables[0].value.bytes[7], 0xA5);
+    const panel::ElementDisplay& d = session.gauge().display()[size_t(row.element - 1)];
+    EXPECT_EQ(d.text, row.text);
+    EXPECT_EQ(d.value, double(row.raw));  // the raw 32-bit value
+  }
+}
+
+// ---- Highlights ----
+
+struct HighlightCase {
+  uint32_t selection;
+  int element;  // 0: no string highlights
+  std::vector<std::pair<int, int>> ranges;
+};
+
+class HighlightTest : public testing::TestWithParam<HighlightCase> {};
+
+TEST_P(HighlightTest, MarksTheGroupUnderTuning) {
+  const HighlightCase c = GetParam();
+  const json r = probe({"set:23=0x1850", "set:24=0x0810", "set:27=0x3595", "set:38=0x1200", "set:16=0x0344",
+                        "set:35=12", "select:" + std::to_string(c.selection), "update"});
+  for (int i = 3; i <= ElementCount; ++i) {
+    SCOPED_TRACE("element " + std::to_string(i));
+    json expected = json::array();
+    if (i == c.element)
+      for (auto [first, last] : c.ranges) expected.push_back({first, last});
+    EXPECT_EQ(element(r, i).at("highlight"), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, HighlightTest,
+    testing::Values(HighlightCase{0, 0, {}}, HighlightCase{4, VhfEl, {{0, 2}}}, HighlightCase{5, VhfEl, {{3, 5}}},
+                    HighlightCase{6, Vor1El, {{0, 2}}}, HighlightCase{7, Vor1El, {{4, 5}}},
+                    HighlightCase{8, Vor2El, {{0, 2}}}, HighlightCase{9, Vor2El, {{4, 5}}},
+                    HighlightCase{10, AtcEl, {{0, 0}}}, HighlightCase{11, AtcEl, {{1, 1}}},
+                    HighlightCase{12, AtcEl, {{2, 2}}}, HighlightCase{13, AtcEl, {{3, 3}}},
+                    HighlightCase{19, NdbEl, {{0, 1}}}, HighlightCase{20, NdbEl, {{2, 2}}},
+                    // The NDB's fourth character does not exist: nothing lights.
+                    HighlightCase{21, NdbEl, {}}, HighlightCase{14, 0, {}}, HighlightCase{3, 0, {}}));
+
+// ---- Mouse areas ----
+
+struct AreaCase {
+  const char* what;
+  double x, y;
+  uint32_t event;  // 0: no event
+  bool repeats;
+};
+
+class AreaTest : public testing::TestWithParam<AreaCase> {};
+
+TEST_P(AreaTest, ClickSendsItsEventOnce) {
+  const AreaCase c = GetParam();
+  const json r = probe({"click:" + std::to_string(c.x) + "," + std::to_string(c.y)});
+  EXPECT_EQ(events(r), c.event ? std::vector<uint32_t>{c.event} : std::vector<uint32_t>{}) << c.what;
+}
+
+TEST_P(AreaTest, HoldRepeatsAllButTheTransponderDigits) {
+  const AreaCase c = GetParam();
+  const json r = probe({"hold:" + std::to_string(c.x) + "," + std::to_string(c.y) + ",1.5"});
+  const std::vector<uint32_t> sent = events(r);
+  if (c.event == 0) {
+    EXPECT_TRUE(sent.empty()) << c.what;
+    return;
+  }
+  for (uint32_t id : sent) EXPECT_EQ(id, c.event) << c.what;
+  if (c.repeats) EXPECT_GT(sent.size(), 5u) << c.what;
+  else EXPECT_EQ(sent.size(), 1u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, AreaTest,
+    testing::Values(AreaCase{"VHF whole down", 29, 24, 0x10064, true}, AreaCase{"VHF whole up", 41, 24, 0x10065, true},
+                    AreaCase{"VHF fraction down", 52, 24, 0x10066, true},
+                    AreaCase{"VHF fraction up", 62, 24, 0x10067, true},
+                    AreaCase{"NDB first digit", 41, 44, 0x10070, true},
+                    AreaCase{"NDB second digit", 52, 44, 0x10071, true},
+                    AreaCase{"NDB third digit", 63, 44, 0x10072, true},
+                    AreaCase{"ATC first digit", 31, 81, 0x10073, false},
+                    AreaCase{"ATC second digit", 43, 81, 0x10074, false},
+                    AreaCase{"ATC third digit", 55, 81, 0x10075, false},
+                    AreaCase{"ATC fourth digit", 67, 81, 0x10076, false},
+                    AreaCase{"VOR 2 whole down", 39, 99, 0x1006C, true},
+                    AreaCase{"VOR 2 whole up", 51, 99, 0x1006D, true},
+                    AreaCase{"VOR 2 fraction down", 61, 99, 0x1006E, true},
+                    AreaCase{"VOR 2 fraction up", 70, 99, 0x1006F, true},
+                    AreaCase{"VOR 1 whole down", 38, 130, 0x10068, true},
+                    AreaCase{"VOR 1 whole up", 50, 130, 0x10069, true},
+                    AreaCase{"VOR 1 fraction down", 60, 130, 0x1006A, true},
+                    AreaCase{"VOR 1 fraction up", 69, 130, 0x1006B, true},
+                    AreaCase{"DME distance", 50, 114, 0, false}, AreaCase{"VHF label", 10, 10, 0, false},
+                    AreaCase{"a dashed rule", 30, 56, 0, false}));
+
+// ---- Failures ----
+
+TEST(RadioPanel, Key20HidesAllButTheBackground) {
+  const json r = probe({"set:23=0x1850", "fail:20", "update"});
+  EXPECT_TRUE(element(r, 1).at("drawn").get<bool>());
+  for (int i = 2; i <= ElementCount; ++i) EXPECT_FALSE(element(r, i).at("drawn").get<bool>()) << "element " << i;
+}
+
+TEST(RadioPanel, ListedKeysWithoutEffectChangeNothing) {
+  const std::vector<std::string> setup = {"set:23=0x1850", "set:24=0x0810", "set:27=0x3595", "set:38=0x1200",
+                                          "set:16=0x0344", "set:35=12",     "select:5",      "update"};
+  const json healthy = probe(setup);
+  for (const char* key : {"fail:5", "fail:9", "fail:16", "fail:17"}) {
+    std::vector<std::string> actions = setup;
+    actions.insert(actions.begin() + 1, key);
+    actions.push_back("set:23=0x1850");
+    actions.push_back("update");
+    EXPECT_EQ(probe(actions).at("elements"), healthy.at("elements")) << key;
+  }
+}
+
+// ---- Bitmaps ----
+
+TEST(RadioPanel, BothBitmapsAreEntirelyKeyColour) {
+  auto module = panel::ModuleFile::open(panel::resolve_module("radio_panel", panel::default_module_dir()));
+  EXPECT_EQ(module->bitmaps().size(), 2u);
+  for (int32_t id : {0x1000, 0x1001}) {
+    const panel::Bitmap* b = module->bitmap(id);
+    ASSERT_NE(b, nullptr) << panel::hex_id(id);
+    EXPECT_EQ(b->width, 80);
+    EXPECT_EQ(b->height, 150);
+    EXPECT_EQ(b->depth, 24);
+    for (uint32_t p : b->pixels) ASSERT_EQ(p, 0u);
+  }
+}
+
+}  // namespace
