@@ -48,11 +48,8 @@ function(add_gauge_test)
   endif()
   find_package(GTest REQUIRED)
   add_executable(${GT_NAME} ${GT_SOURCES})
-  target_link_libraries(${GT_NAME} PRIVATE panel_host GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${GT_NAME} PRIVATE panel_host panel_test_main GTest::gtest GTest::gmock)
   target_include_directories(${GT_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  get_property(modules GLOBAL PROPERTY PANEL_MODULES)
   include(GoogleTest)
-  gtest_discover_tests(${GT_NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "PANEL_MODULE_DIR=${PANEL_MODULE_DIR};PANEL_TEST_MODULE_DIR=${PANEL_TEST_MODULE_DIR}")
+  gtest_discover_tests(${GT_NAME} DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -88,8 +88,8 @@ void GaugeInstance::install(frame::HostParameter parameter) {
   installed_ = true;
   // Header-version-700 gauges name their list; the host installs and registers it.
   if (module_.gauge().header_version == frame::HeaderVersion700 && module_.gauge().mouse_areas) {
-    service_mouse_install(module_.gauge().mouse_areas, module_.background_size());
-    service_mouse_register(module_.gauge().mouse_areas, true);
+    attach_mouse_list(module_.gauge().mouse_areas, module_.background_size());
+    mouse_registered_ = mouse_list_ != nullptr;
   }
 }
 
@@ -112,8 +112,7 @@ void GaugeInstance::draw() {
 void GaugeInstance::kill() {
   CallScope scope(host_, this);
   module_.gauge().lifecycle.kill();
-  if (module_.gauge().header_version == frame::HeaderVersion700 && module_.gauge().mouse_areas)
-    service_mouse_register(module_.gauge().mouse_areas, false);
+  if (module_.gauge().header_version == frame::HeaderVersion700) mouse_registered_ = false;
   installed_ = false;
   release();
 }
@@ -304,6 +303,10 @@ void GaugeInstance::evaluate(size_t i) {
 
 void GaugeInstance::service_mouse_install(frame::MouseArea* list, frame::Size size) {
   service_log_.push_back("mouse_list_install");
+  attach_mouse_list(list, size);
+}
+
+void GaugeInstance::attach_mouse_list(const frame::MouseArea* list, frame::Size size) {
   auto problems = module_.check_mouse_list(list);
   if (!problems.empty()) {
     host_.warn(module_.path() + ": " + problems.front() + "; its mouse areas are ignored");

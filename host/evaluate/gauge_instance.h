@@ -68,6 +68,7 @@ class GaugeInstance {
   struct Runtime;
   void evaluate(size_t i);
   void act(int area);
+  void attach_mouse_list(const frame::MouseArea* list, frame::Size size);
 
   Host& host_;
   const ModuleFile& module_;

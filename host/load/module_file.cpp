@@ -50,6 +50,23 @@ std::string check_elf_header(const std::string& path) {
   std::memcpy(&header, ident, sizeof header);
   if (ident[EI_CLASS] != ELFCLASS64) return "not a 64-bit shared library";
   if (header.e_type != ET_DYN) return "not a shared library (an ELF file of another type)";
+  // The loader maps segments straight from the file: a segment that the file
+  // does not hold in full would fault on first touch, so such a file is
+  // refused here.
+  f.seekg(0, std::ios::end);
+  const uint64_t size = uint64_t(f.tellg());
+  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
+      header.e_phoff + uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) > size)
+    return "cannot be loaded: its program headers lie outside the file (cut short?)";
+  std::vector<Elf64_Phdr> phdrs(header.e_phnum);
+  f.seekg(std::streamoff(header.e_phoff));
+  f.read(reinterpret_cast<char*>(phdrs.data()), std::streamsize(phdrs.size() * sizeof(Elf64_Phdr)));
+  if (!f) return "cannot be read";
+  for (const Elf64_Phdr& ph : phdrs)
+    if (ph.p_type != PT_NULL && ph.p_filesz > 0 && (ph.p_offset > size || ph.p_filesz > size - ph.p_offset))
+      return "cannot be loaded: a segment lies outside the file (cut short?)";
+  if (header.e_shnum > 0 && header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > size)
+    return "cannot be loaded: its section headers lie outside the file (cut short?)";
 #if defined(__x86_64__)
   if (header.e_machine != EM_X86_64) return "built for another processor";
 #elif defined(__aarch64__)
@@ -172,9 +189,12 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
 
   void* linkage = dlsym(handle_, "Linkage");
   void* imports = dlsym(handle_, "ImportTable");
-  if (!linkage) out.push_back("does not export Linkage");
-  if (!imports) out.push_back("does not export ImportTable");
-  if (!linkage || !imports) return;
+  if (!linkage || !imports) {
+    out.push_back(!linkage && !imports ? "does not export Linkage or ImportTable"
+                  : !linkage           ? "does not export Linkage"
+                                       : "does not export ImportTable");
+    return;
+  }
   if (!readable(linkage, sizeof(frame::Linkage))) {
     out.push_back("Linkage lies outside the module");
     return;
@@ -265,7 +285,10 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
         Bitmap bitmap;
         std::string why;
         if (bitmaps_.count(id)) out.push_back("carries bitmap " + hex_id(id) + " twice");
-        else if (!decode_bmp(desc, desc_size, bitmap, why)) out.push_back("bitmap " + hex_id(id) + " is malformed: " + why);
+        else if (!decode_bmp(desc, desc_size, bitmap, why)) {
+          out.push_back("bitmap " + hex_id(id) + " is malformed: " + why);
+          malformed_.insert(id);
+        }
         else bitmaps_.emplace(id, std::move(bitmap));
       }
       at += 12 + name_padded + desc_padded;
@@ -323,7 +346,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
     };
     auto needs_bitmap = [&](int32_t id) -> const Bitmap* {
       const Bitmap* b = bitmap(id);
-      if (!b) out.push_back(where + " names bitmap " + hex_id(id) + ", which the module does not carry");
+      if (!b && !malformed_.count(id)) out.push_back(where + " names bitmap " + hex_id(id) + ", which the module does not carry");
       return b;
     };
     switch (e->kind) {

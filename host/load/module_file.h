@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,6 +82,7 @@ class ModuleFile {
   frame::GaugeHeader* gauge_ = nullptr;
   std::vector<ElementInfo> elements_;
   std::map<int32_t, Bitmap> bitmaps_;
+  std::set<int32_t> malformed_;
 };
 
 // The folder the host searches for modules: $PANEL_MODULE_DIR, or the

@@ -24,10 +24,10 @@ class ProbeError : public std::runtime_error {
 };
 
 struct ProbeOptions {
-  std::string module;      // a deliverable's name or a path to a module file
-  std::string module_dir;  // where names are looked up; empty for the default folder
-  bool systems = false;    // whether the simulated aircraft answers key events
-  std::vector<std::string> actions;
+  std::string module{};      // a deliverable's name or a path to a module file
+  std::string module_dir{};  // where names are looked up; empty for the default folder
+  bool systems = false;      // whether the simulated aircraft answers key events
+  std::vector<std::string> actions{};
 };
 
 inline constexpr double DefaultUpdateInterval_s = 1.0 / 18.0;
