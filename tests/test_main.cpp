@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "host/sanitizer_suppressions.h"
+
 int main(int argc, char** argv) {
   setenv("PANEL_MODULE_DIR", PANEL_BUILT_MODULE_DIR, 0);
   setenv("PANEL_TEST_MODULE_DIR", PANEL_BUILT_TEST_MODULE_DIR, 0);

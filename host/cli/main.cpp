@@ -10,6 +10,7 @@
 #include "host/draw/renderer.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
+#include "host/sanitizer_suppressions.h"
 
 namespace {
 
