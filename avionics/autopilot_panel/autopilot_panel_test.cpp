@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,7 @@ struct ModeCase {
   double mach_mode;   // token 117
   bool mach;          // the speed window and keys work on the Mach number
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "115=" << c.speed_mode << " 117=" << c.mach_mode; }
 
 class MachModeTest : public testing::TestWithParam<ModeCase> {};
 
@@ -153,6 +155,7 @@ struct TextCase {
   double value;
   const char* text;
 };
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.value << " shows \"" << c.text << "\""; }
 
 class SpeedWindowTest : public testing::TestWithParam<TextCase> {};
 TEST_P(SpeedWindowTest, ShowsTheSelectedSpeed) {
@@ -201,12 +204,33 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{100000, "99999"}, TextCase{-10000, "-9999"}, TextCase{1e12, "99999"},
                     TextCase{-1e12, "-9999"}, TextCase{std::nan(""), "00000"}));
 
+// Whatever the variables hold, every text stays within its declared length.
+TEST(AutopilotPanel, ExtremeValuesKeepEveryTextInItsWindow) {
+  panel::ProbeSession session({.module = "autopilot_panel"});
+  std::vector<std::string> warnings;
+  session.host().on_warning = [&](const std::string& w) { warnings.push_back(w); };
+  const double extremes[] = {-1e300, -65536, -1, -0.999, 0, 0.999, 65535, 1e300, std::nan("")};
+  for (double mode : {0.0, 1.0})
+    for (double v : extremes) {
+      for (int token : {116, 118, 120}) session.run(set(token, v));
+      session.run(set(115, mode));
+      session.run("update");
+      for (const panel::ElementDisplay& d : session.gauge().display()) {
+        if (d.kind != frame::ElementKind::String) continue;
+        auto* s = reinterpret_cast<frame::StringElement*>(session.module().elements()[size_t(d.index - 1)].element);
+        EXPECT_LE(d.text.size(), s->max_chars) << "element " << d.index;
+      }
+    }
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
 // ---- Buttons, dots, lever and lamp ----
 
 struct LitCase {
   int token;
   std::vector<int> lit;  // elements that show state 1 while the token reads 1
 };
+void PrintTo(const LitCase& c, std::ostream* os) { *os << "token " << c.token; }
 
 class LitTest : public testing::TestWithParam<LitCase> {};
 TEST_P(LitTest, StateOneWhileTheTokenReadsOne) {
@@ -258,6 +282,7 @@ struct AreaCase {
   uint32_t event;    // 0: no event
   bool repeats;      // acts again while held
 };
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.what; }
 
 class AreaTest : public testing::TestWithParam<AreaCase> {};
 

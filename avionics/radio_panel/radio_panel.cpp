@@ -58,10 +58,7 @@ bool decimal_digits(uint32_t u, int count) {
   va_end(args);
 }
 
-// A digit of 10 to 15 prints as two characters and would push the text past
-// its window, so the window shows dashes in its digit places instead: the
-// pilot sees at once that the radio value cannot be read, never a plausible
-// but wrong frequency or code.
+// A digit of 10 to 15 would print as two characters and overflow its window: dashes show in the digit places instead, never a plausible wrong value.
 
 double FrequencyTextCallback(ElementHeader* element) {
   auto* string = reinterpret_cast<StringElement*>(element);
@@ -115,8 +112,7 @@ constinit auto ListD = failures({{20, FailureAction::NoDraw}, {5, FailureAction:
 constinit auto Vor1Highlights = highlights({{6, 0, 2}, {7, 4, 5}});
 constinit auto Vor2Highlights = highlights({{8, 0, 2}, {9, 4, 5}});
 constinit auto AtcHighlights = highlights({{10, 0, 0}, {11, 1, 1}, {12, 2, 2}, {13, 3, 3}});
-// Selection 21 names a fourth character that the three-digit text never has,
-// so it highlights nothing.
+// Selection 21 names a fourth character that the three-digit text never has: it highlights nothing.
 constinit auto NdbHighlights = highlights({{19, 0, 1}, {20, 2, 2}, {21, 3, 3}});
 constinit auto VhfHighlights = highlights({{4, 0, 2}, {5, 3, 5}});
 

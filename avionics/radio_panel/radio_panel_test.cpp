@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,12 +84,14 @@ struct BcdCase {
   uint32_t raw;
   const char* text;
 };
+void PrintTo(const BcdCase& c, std::ostream* os) { *os << "0x" << std::hex << c.raw << std::dec << " shows \"" << c.text << "\""; }
 
 struct Frequency {
   const char* name;
   int token;
   int element;
 };
+void PrintTo(const Frequency& f, std::ostream* os) { *os << f.name; }
 
 class FrequencyTest : public testing::TestWithParam<std::tuple<Frequency, BcdCase>> {};
 
@@ -139,6 +142,7 @@ struct DmeCase {
   double nm;
   const char* text;
 };
+void PrintTo(const DmeCase& c, std::ostream* os) { *os << c.nm << " shows \"" << c.text << "\""; }
 class DmeTest : public testing::TestWithParam<DmeCase> {};
 TEST_P(DmeTest, ShowsWholeMilesInThreeCharacters) {
   const json r = probe({set(35, GetParam().nm), "update"});
@@ -184,6 +188,26 @@ TEST(RadioPanel, BytesBeyondTheFirstFourAreIgnored) {
   }
 }
 
+// Whatever the variables hold, every text stays within its declared length.
+TEST(RadioPanel, ExtremeValuesKeepEveryTextInItsWindow) {
+  panel::ProbeSession session({.module = "radio_panel"});
+  std::vector<std::string> warnings;
+  session.host().on_warning = [&](const std::string& w) { warnings.push_back(w); };
+  for (uint32_t raw : {0x00000000u, 0xFFFFFFFFu, 0xAAAAAAAAu, 0x99999999u, 0x0000FFFFu}) {
+    for (int token : {23, 24, 27, 38, 16}) session.run(set_raw(token, raw));
+    for (double nm : {-1e300, -1.0, 1e300, 99999.0, std::nan("")}) {
+      session.run(set(35, nm));
+      session.run("update");
+      for (const panel::ElementDisplay& d : session.gauge().display()) {
+        if (d.kind != frame::ElementKind::String) continue;
+        auto* s = reinterpret_cast<frame::StringElement*>(session.module().elements()[size_t(d.index - 1)].element);
+        EXPECT_LE(d.text.size(), s->max_chars) << "element " << d.index;
+      }
+    }
+  }
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
 // ---- Highlights ----
 
 struct HighlightCase {
@@ -191,6 +215,7 @@ struct HighlightCase {
   int element;  // 0: no string highlights
   std::vector<std::pair<int, int>> ranges;
 };
+void PrintTo(const HighlightCase& c, std::ostream* os) { *os << "selection " << c.selection; }
 
 class HighlightTest : public testing::TestWithParam<HighlightCase> {};
 
@@ -226,6 +251,7 @@ struct AreaCase {
   uint32_t event;  // 0: no event
   bool repeats;
 };
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.what; }
 
 class AreaTest : public testing::TestWithParam<AreaCase> {};
 
