@@ -112,7 +112,7 @@ art::Image paint_airspeed_needle() {
   art::Canvas c(48, 7);
   const art::NeedleStyle style{
       .length = 44,
-      .hub_radius = 3.3,
+      .hub_radius = 3,
       .shaft_width = 1.6,
       .tip_length = 20,
       .tip_width = 2.8,
@@ -120,18 +120,20 @@ art::Image paint_airspeed_needle() {
       .shaft_rgb = 0x2E3033,
       .tip_rgb = 0xF1E7C9,
   };
-  art::paint_needle(c.cr(), 3.5, 3.5, style);
+  // The host turns the bitmap about the pivot's corner point, (3, 3).
+  art::paint_needle(c.cr(), 3, 3, style);
   return c.finish();
 }
 
 art::Image paint_speed_marker() {
   art::Canvas c(MarkerLength, MarkerHeight);
   cairo_t* cr = c.cr();
-  const double mid = MarkerHeight / 2.0;
+  // Symmetric about the line the host turns it on, through the pivot (0, 4).
+  const double mid = 4;
   const double inner = MarkerLength - MarkerWedge;
   cairo_move_to(cr, inner, mid - 1.0);
   cairo_line_to(cr, MarkerLength, 0);
-  cairo_line_to(cr, MarkerLength, MarkerHeight);
+  cairo_line_to(cr, MarkerLength, 2 * mid);
   cairo_line_to(cr, inner, mid + 1.0);
   cairo_close_path(cr);
   art::set_colour(cr, Pink);

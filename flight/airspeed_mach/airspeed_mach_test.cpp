@@ -441,8 +441,9 @@ uint32_t brightest_on_ray(const panel::Bitmap& b, const panel::Calibration& cal,
   uint32_t best = 0;
   int best_sum = -1;
   for (double r = r0; r <= r1; r += 0.25) {
-    const int x = int(std::floor(centre.x + r * std::sin(a) + 0.5));
-    const int y = int(std::floor(centre.y - r * std::cos(a) + 0.5));
+    // The dial's geometry is continuous: a point lies in the pixel below and right of it.
+    const int x = int(std::floor(centre.x + r * std::sin(a)));
+    const int y = int(std::floor(centre.y - r * std::cos(a)));
     const uint32_t c = b.at(x, y);
     const int sum = int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
     if (sum > best_sum) best_sum = sum, best = c;
@@ -461,8 +462,8 @@ TEST(AirspeedMach, DialMarksWhereTheNeedlePoints) {
     SCOPED_TRACE(kt);
     EXPECT_TRUE(is_white(brightest_on_ray(dial, cal, needle->header.position, kt, 39, 45)));
   }
-  const uint32_t band = dial.at(int(std::lround(60 + 44.5 * std::sin(cal.angle_for(740) * M_PI / 180))),
-                                int(std::lround(56 - 44.5 * std::cos(cal.angle_for(740) * M_PI / 180))));
+  const uint32_t band = dial.at(int(std::floor(60 + 44.5 * std::sin(cal.angle_for(740) * M_PI / 180))),
+                                int(std::floor(56 - 44.5 * std::cos(cal.angle_for(740) * M_PI / 180))));
   EXPECT_GT((band >> 16) & 0xFF, 0xB0u);
   EXPECT_LT((band >> 8) & 0xFF, 0x60u);
   // The knob areas lie on black.
@@ -485,11 +486,15 @@ TEST(AirspeedMach, NeedleMarkerAndOverlayPictures) {
   EXPECT_GT(shown, 20);
 
   const panel::Bitmap& needle = *module->bitmap(0x4000);
-  const uint32_t hub = needle.at(3, 3), tip = needle.at(40, 3);
+  const uint32_t hub = needle.at(3, 3);
   EXPECT_NE(hub, 0u);
   EXPECT_LT((hub >> 16) & 0xFF, 0x60u) << "dark hub";
-  EXPECT_GT((tip >> 16) & 0xFF, 0xD0u) << "cream pointer";
-  EXPECT_GT((tip >> 8) & 0xFF, 0xC0u);
+  // The cream pointer straddles the line through the pivot (3, 3).
+  for (int y : {2, 3}) {
+    const uint32_t tip = needle.at(32, y);
+    EXPECT_GT((tip >> 16) & 0xFF, 0xD0u) << "cream pointer";
+    EXPECT_GT((tip >> 8) & 0xFF, 0xC0u);
+  }
 
   const panel::Bitmap& overlay = *module->bitmap(0x2003);
   for (uint32_t c : overlay.pixels) ASSERT_EQ(c, 0u);

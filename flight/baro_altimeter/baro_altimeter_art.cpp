@@ -123,7 +123,7 @@ art::Image paint_needle() {
       .hub_radius = 5.6,
       .shaft_width = 1.6,
       .tip_length = 17,
-      .tip_width = 3.2,
+      .tip_width = 3.6,
       .hub_rgb = 0x6A6A6A,
       .shaft_rgb = White,
       .tip_rgb = White,
@@ -132,8 +132,12 @@ art::Image paint_needle() {
   return c.finish();
 }
 
-// A digit strip: one cell per digit, each centred where the window stands
-// when the drum shows that digit. `text_x` centres the figures across the
+// A digit strip: one cell per digit, each figure centred in what shows of the
+// window when the drum stands at that digit. The hundreds figures stand less
+// than 12 pixels apart in a 15-pixel window; centred in its 13 uncovered rows
+// and kept small, a figure leaves the row above the window clear (a scaled
+// drawing filters across it) and its lower neighbour falls under the
+// barometric window. `text_x` centres the figures across the
 // strip; `label` gives each cell's text.
 art::Image paint_strip(const DrumGeometry& drum, double text_x, double size, std::string (*label)(int digit)) {
   art::Canvas c(drum.strip_width, drum.strip_height);
@@ -142,7 +146,7 @@ art::Image paint_strip(const DrumGeometry& drum, double text_x, double size, std
   art::set_colour(cr, DrumRgb);
   cairo_fill(cr);
   for (int digit = 0; digit <= 9; ++digit) {
-    const double centre_y = drum_offset(drum, digit) + drum.window_height / 2.0;
+    const double centre_y = drum_offset(drum, digit) + drum.visible_height / 2.0;
     art::paint_text(cr, label(digit), text_x, centre_y, size, AmberRgb, art::SansBold);
   }
   return c.finish();
@@ -160,7 +164,7 @@ void paint(art::ResourcePack& pack) {
            art::Depth::Rgb24);
   pack.add(0x3000, paint_strip(DigitDrum, 6.5, 11, [](int digit) { return std::to_string(digit); }),
            art::Depth::Rgb24);
-  pack.add(0x4000, paint_strip(HundredsDrum, 11.5, 10, [](int digit) { return std::to_string(digit) + "00"; }),
+  pack.add(0x4000, paint_strip(HundredsDrum, 11.5, 9, [](int digit) { return std::to_string(digit) + "00"; }),
            art::Depth::Rgb24);
 
   const art::Image digit_window(DigitDrum.strip_width, DigitDrum.window_height, 0x010101);

@@ -26,9 +26,11 @@ struct DrumGeometry {
   int strip_width;
   int strip_height;
   int window_height;
+  int visible_height;  // the window's rows not covered by what is drawn above the drum
 };
-inline constexpr DrumGeometry DigitDrum{.strip_width = 13, .strip_height = 130, .window_height = 13};
-inline constexpr DrumGeometry HundredsDrum{.strip_width = 23, .strip_height = 121, .window_height = 15};
+inline constexpr DrumGeometry DigitDrum{.strip_width = 13, .strip_height = 130, .window_height = 13, .visible_height = 13};
+// The barometric window (from y = 57) covers the hundreds window's (from y = 44) last two rows.
+inline constexpr DrumGeometry HundredsDrum{.strip_width = 23, .strip_height = 121, .window_height = 15, .visible_height = 13};
 
 // How far into its strip a drum shows `digit`: the whole travel (strip less
 // window) shared out evenly over the digits, to the whole pixel.
