@@ -1,0 +1,208 @@
+#include "panel_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace panel {
+
+PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir) : host_(host), design_(design) {
+  for (const GaugePlacement& g : design_.gauges) {
+    auto p = std::make_unique<Placed>();
+    p->placement = g;
+    try {
+      p->module = ModuleFile::open(resolve_module(g.module, module_dir));
+      p->gauge = std::make_unique<GaugeInstance>(host_, *p->module);
+    } catch (const ModuleError& e) {
+      host_.warn(std::string(e.what()) + "; its place on the panel stays empty");
+      p->module.reset();
+      p->gauge.reset();
+      continue;
+    }
+    const frame::Size bg = p->module->background_size();
+    p->x = g.x;
+    p->y = g.y;
+    p->width = g.width > 0 ? g.width : p->module->gauge().default_width_mm * PanelPixelsPerMm;
+    p->height = g.height > 0 ? g.height : (bg.width > 0 ? p->width * bg.height / bg.width : p->width);
+    p->gauge->install();
+    placed_.push_back(std::move(p));
+  }
+  if (design_.width <= 0 || design_.height <= 0) {
+    for (auto& p : placed_) {
+      design_.width = std::max(design_.width, p->x + p->width);
+      design_.height = std::max(design_.height, p->y + p->height);
+    }
+  }
+  rebuild_surfaces();
+}
+
+PanelView::~PanelView() {
+  for (auto& p : placed_)
+    if (p->gauge && p->gauge->installed()) p->gauge->kill();
+  if (background_) cairo_surface_destroy(background_);
+  if (frame_) cairo_surface_destroy(frame_);
+}
+
+int PanelView::frame_width() const { return std::max(1, int(std::lround(design_.width * scale_))); }
+int PanelView::frame_height() const { return std::max(1, int(std::lround(design_.height * scale_))); }
+
+void PanelView::set_scale(double scale) {
+  if (!(scale > 0) || scale == scale_) return;
+  scale_ = scale;
+  rebuild_surfaces();
+}
+
+void PanelView::set_lighting(Lighting lighting) {
+  if (lighting == lighting_) return;
+  lighting_ = lighting;
+  frame_valid_ = false;
+  rebuild_surfaces();
+}
+
+void PanelView::rebuild_surfaces() {
+  if (background_) cairo_surface_destroy(background_);
+  if (frame_) cairo_surface_destroy(frame_);
+  const int w = frame_width(), h = frame_height();
+  background_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(background_);
+  const uint32_t c = design_.colour;
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+  cairo_paint(cr);
+  cairo_scale(cr, scale_, scale_);
+  if (design_.paint_background) design_.paint_background(cr);
+  cairo_destroy(cr);
+  if (lighting_ == Lighting::Night) {
+    // The panel's own paint falls dark at night like every unlit surface.
+    cairo_t* dim = cairo_create(background_);
+    cairo_set_source_rgba(dim, 0.0, 0.0, 0.02, 0.82);
+    cairo_paint(dim);
+    cairo_destroy(dim);
+  }
+  for (auto& p : placed_) {
+    const frame::Size bg = p->module->background_size();
+    const double gauge_scale = bg.width > 0 ? p->width * scale_ / bg.width : scale_;
+    p->renderer = std::make_unique<GaugeRenderer>(*p->module, gauge_scale);
+    p->drawn_version = UINT64_MAX;
+  }
+  frame_valid_ = false;
+}
+
+void PanelView::update() {
+  for (auto& p : placed_) {
+    p->gauge->update();
+    p->gauge->draw();
+  }
+}
+
+PanelView::Rect PanelView::device_rect(const Placed& p) const {
+  const int x0 = int(std::floor(p.x * scale_)), y0 = int(std::floor(p.y * scale_));
+  const int x1 = int(std::ceil((p.x + p.width) * scale_)), y1 = int(std::ceil((p.y + p.height) * scale_));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void PanelView::draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip) {
+  const Rect r = device_rect(p);
+  const int x0 = std::max(r.x, clip.x), y0 = std::max(r.y, clip.y);
+  const int x1 = std::min(r.x + r.w, clip.x + clip.w), y1 = std::min(r.y + r.h, clip.y + clip.h);
+  if (x1 <= x0 || y1 <= y0) return;
+  cairo_save(cr);
+  // A gauge draws inside its own place only; a needle never pokes out.
+  cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+  cairo_clip(cr);
+  cairo_translate(cr, p.x * scale_, p.y * scale_);
+  p.renderer->draw(cr, p.gauge->display(), lighting_);
+  cairo_restore(cr);
+}
+
+std::vector<PanelView::Rect> PanelView::draw(bool everything) {
+  std::vector<Rect> dirty;
+  if (everything || !frame_valid_) {
+    dirty.push_back({0, 0, frame_width(), frame_height()});
+  } else {
+    for (auto& p : placed_)
+      if (p->drawn_version != p->gauge->display_version()) dirty.push_back(device_rect(*p));
+  }
+  if (dirty.empty()) return dirty;
+  cairo_surface_flush(frame_);
+  cairo_t* cr = cairo_create(frame_);
+  for (const Rect& d : dirty) {
+    cairo_save(cr);
+    cairo_rectangle(cr, d.x, d.y, d.w, d.h);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, background_, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Every gauge that overlaps the changed place is drawn again in panel order.
+    for (auto& p : placed_) draw_gauge_clipped(cr, *p, d);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(frame_);
+  for (auto& p : placed_) p->drawn_version = p->gauge->display_version();
+  frame_valid_ = true;
+  return dirty;
+}
+
+const PanelView::Placed* PanelView::gauge_at(double x, double y, double& gx, double& gy) const {
+  for (auto it = placed_.rbegin(); it != placed_.rend(); ++it) {
+    const Placed& p = **it;
+    const double px = x / scale_, py = y / scale_;
+    if (px < p.x || py < p.y || px >= p.x + p.width || py >= p.y + p.height) continue;
+    const frame::Size bg = p.module->background_size();
+    gx = (px - p.x) * bg.width / p.width;
+    gy = (py - p.y) * bg.height / p.height;
+    return &p;
+  }
+  return nullptr;
+}
+
+void PanelView::press(double x, double y) {
+  release();
+  double gx = 0, gy = 0;
+  const Placed* p = gauge_at(x, y, gx, gy);
+  if (!p) return;
+  pressed_ = const_cast<Placed*>(p);
+  pressed_->gauge->press(gx, gy);
+}
+
+void PanelView::hold() {
+  if (pressed_) pressed_->gauge->hold(host_.state().time_s);
+}
+
+void PanelView::release() {
+  if (pressed_) pressed_->gauge->release();
+  pressed_ = nullptr;
+}
+
+uint32_t PanelView::help_id_at(double x, double y) const {
+  double gx = 0, gy = 0;
+  const Placed* p = gauge_at(x, y, gx, gy);
+  return p ? p->gauge->help_id_at(gx, gy) : 0;
+}
+
+frame::Cursor PanelView::cursor_at(double x, double y) const {
+  double gx = 0, gy = 0;
+  const Placed* p = gauge_at(x, y, gx, gy);
+  return p ? p->gauge->cursor_at(gx, gy) : frame::Cursor::None;
+}
+
+void PanelView::draw_hotspots(cairo_t* cr) const {
+  cairo_save(cr);
+  cairo_set_line_width(cr, 1.0);
+  for (auto& p : placed_) {
+    if (!p->gauge->takes_clicks() && p->gauge->mouse().empty()) continue;
+    const frame::Size bg = p->module->background_size();
+    const double sx = p->width * scale_ / std::max(1, bg.width), sy = p->height * scale_ / std::max(1, bg.height);
+    for (const ResolvedArea& a : p->gauge->mouse().areas()) {
+      if (a.child) cairo_set_source_rgba(cr, 1.0, 0.25, 0.2, 0.9);
+      else cairo_set_source_rgba(cr, 0.3, 0.8, 1.0, 0.7);
+      cairo_rectangle(cr, std::floor(p->x * scale_ + a.x * sx) + 0.5, std::floor(p->y * scale_ + a.y * sy) + 0.5,
+                      std::max(1.0, a.width * sx - 1), std::max(1.0, a.height * sy - 1));
+      cairo_stroke(cr);
+    }
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace panel

@@ -1,0 +1,108 @@
+// A whole panel: gauges placed on a panel background, updated together and
+// drawn into one frame buffer. Only the gauges whose display state changed
+// since the last frame are redrawn, and the result is the same, pixel for
+// pixel, as drawing the whole panel afresh.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/draw/renderer.h"
+#include "host/evaluate/gauge_instance.h"
+#include "host/evaluate/host.h"
+#include "host/load/module_file.h"
+
+namespace panel {
+
+// Where one gauge stands, in panel pixels.
+struct GaugePlacement {
+  std::string module;
+  double x = 0, y = 0;
+  double width = 0;   // 0: the module's default width in millimetres at PanelPixelsPerMm
+  double height = 0;  // 0: from the width and the background's proportions
+};
+
+inline constexpr double PanelPixelsPerMm = 2.0;
+
+struct PanelDesign {
+  double width = 0, height = 0;  // panel pixels
+  uint32_t colour = 0x2B2D30;
+  // Painted once under the gauges, in panel pixels (a layout's plates and labels).
+  std::function<void(cairo_t*)> paint_background;
+  std::vector<GaugePlacement> gauges;
+};
+
+class PanelView {
+ public:
+  // Loads every module of the design; one that is missing or refused is
+  // told once (through the host's warnings) and its place left empty.
+  PanelView(Host& host, const PanelDesign& design, const std::string& module_dir);
+  ~PanelView();
+
+  Host& host() { return host_; }
+  double width() const { return design_.width; }
+  double height() const { return design_.height; }
+
+  // Device pixels per panel pixel. Prepares every bitmap again at the new scale.
+  void set_scale(double scale);
+  double scale() const { return scale_; }
+  int frame_width() const;
+  int frame_height() const;
+  void set_lighting(Lighting lighting);
+  Lighting lighting() const { return lighting_; }
+
+  // One update of the whole panel at the host's present time.
+  void update();
+  // Draws into the frame buffer what changed since the last draw (or all of
+  // it). Returns the device rectangles redrawn.
+  struct Rect {
+    int x, y, w, h;
+  };
+  std::vector<Rect> draw(bool everything = false);
+  cairo_surface_t* frame() const { return frame_; }
+
+  // The mouse, in device pixels of the frame.
+  void press(double x, double y);
+  void hold();  // called once per update while the button is down
+  void release();
+  uint32_t help_id_at(double x, double y) const;
+  frame::Cursor cursor_at(double x, double y) const;
+
+  struct Placed {
+    GaugePlacement placement;
+    std::unique_ptr<ModuleFile> module;
+    std::unique_ptr<GaugeInstance> gauge;
+    std::unique_ptr<GaugeRenderer> renderer;
+    double x = 0, y = 0, width = 0, height = 0;  // panel pixels
+    uint64_t drawn_version = UINT64_MAX;
+    Lighting drawn_lighting = Lighting::Day;
+  };
+  const std::vector<std::unique_ptr<Placed>>& gauges() const { return placed_; }
+  // The gauge under a device point and the point in its own pixels.
+  const Placed* gauge_at(double x, double y, double& gx, double& gy) const;
+  Rect device_rect(const Placed& p) const;
+
+  // Draws every mouse area's outline over the frame (a gauge maker's view).
+  void draw_hotspots(cairo_t* cr) const;
+
+ private:
+  void rebuild_surfaces();
+  void draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip);
+
+  Host& host_;
+  PanelDesign design_;
+  double scale_ = 1.0;
+  Lighting lighting_ = Lighting::Day;
+  std::vector<std::unique_ptr<Placed>> placed_;
+  cairo_surface_t* background_ = nullptr;
+  cairo_surface_t* frame_ = nullptr;
+  bool frame_valid_ = false;
+  Placed* pressed_ = nullptr;
+};
+
+}  // namespace panel
