@@ -33,7 +33,7 @@ constinit IconElement Icon = {
 };
 constinit auto BackgroundChildren = children({&Icon.header});
 
-constinit StaticImageElement Background = {
+[[maybe_unused]] constinit StaticImageElement Background = {
     .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .gauge_header = &ModuleGauge,
                .children = BackgroundChildren.data(), .image_flags = ImageFlags::Transparent},
 };

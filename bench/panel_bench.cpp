@@ -1,0 +1,113 @@
+// The panel's cost per frame, at scale 1 and 3, measured against a plain
+// copy of a frame buffer of the same size in the same run:
+//   update      one update of every gauge
+//   full_draw   drawing the whole panel afresh
+//   demo_frame  one update step of a flight (host time, the aircraft, the
+//               gauges) and drawing only what changed
+//   memcpy      copying the frame buffer once
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "host/compose/panel_view.h"
+#include "host/compose/panel_design.h"
+#include "host/sanitizer_suppressions.h"
+
+namespace {
+
+using namespace panel;
+
+struct Bench {
+  Host host{make_simulated_aircraft()};
+  std::unique_ptr<PanelView> view;
+  explicit Bench(double scale) {
+    host.on_warning = [](const std::string&) {};
+    const char* dir = std::getenv("PANEL_MODULE_DIR");
+    view = std::make_unique<PanelView>(host, default_panel_design(dir ? dir : PANEL_BUILT_MODULE_DIR),
+                                       dir ? dir : PANEL_BUILT_MODULE_DIR);
+    view->set_scale(scale);
+    view->update();
+    view->draw(true);
+  }
+};
+
+Bench& bench(double scale) {
+  static std::map<double, std::unique_ptr<Bench>> benches;
+  auto& b = benches[scale];
+  if (!b) b = std::make_unique<Bench>(scale);
+  return *b;
+}
+
+double scale_of(const benchmark::State& state) { return double(state.range(0)); }
+
+void BM_Update(benchmark::State& state) {
+  Bench& b = bench(scale_of(state));
+  for (auto _ : state) b.view->update();
+}
+
+void BM_FullDraw(benchmark::State& state) {
+  Bench& b = bench(scale_of(state));
+  for (auto _ : state) b.view->draw(true);
+}
+
+void BM_DemoFrame(benchmark::State& state) {
+  Bench& b = bench(scale_of(state));
+  for (auto _ : state) {
+    b.host.advance(1.0 / 18.0);
+    b.view->update();
+    b.view->draw();
+  }
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  Bench& b = bench(scale_of(state));
+  const size_t bytes = size_t(b.view->frame_width()) * size_t(b.view->frame_height()) * 4;
+  std::vector<unsigned char> from(bytes, 1), to(bytes);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+BENCHMARK(BM_Update)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullDraw)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// Prints each measurement as a multiple of the memcpy at the same scale.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* scale : {"1", "3"}) {
+      const double copy = times_["BM_Memcpy/" + std::string(scale)];
+      if (copy <= 0) continue;
+      std::printf("scale %s:", scale);
+      for (const char* name : {"BM_Update", "BM_FullDraw", "BM_DemoFrame"})
+        std::printf("  %s %.2fx memcpy", name + 3, times_[std::string(name) + "/" + scale] / copy);
+      std::printf("\n");
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
