@@ -70,3 +70,33 @@ TEST(LightSwitches, OnlyThePitotHeatSwitchVanishesUnderItsFailureKeys) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+
+#include "host/load/module_file.h"
+
+namespace {
+
+TEST(LightSwitches, BitmapsHaveTheirDeclaredSizeAndDepth) {
+  struct Case {
+    const char* module;
+    int width, height, depth;
+  } cases[] = {{"pitot_heat", 31, 34, 24}, {"landing_lights", 50, 50, 8}, {"speedbrake_light", 38, 11, 24}};
+  for (const Case& k : cases) {
+    auto m = panel::ModuleFile::open(panel::resolve_module(k.module, panel::default_module_dir()));
+    ASSERT_EQ(m->bitmaps().size(), 3u) << k.module;
+    for (int32_t id : {0x1000, 0x1100, 0x1101}) {
+      const panel::Bitmap* b = m->bitmap(id);
+      ASSERT_NE(b, nullptr) << k.module << " " << id;
+      EXPECT_EQ(b->width, k.width);
+      EXPECT_EQ(b->height, k.height);
+      EXPECT_EQ(b->depth, k.depth) << k.module << " " << id;
+    }
+  }
+  // The dark legend is the key colour throughout; the lit one never is.
+  auto legend = panel::ModuleFile::open(panel::resolve_module("speedbrake_light", panel::default_module_dir()));
+  for (uint32_t p : legend->bitmap(0x1100)->pixels) ASSERT_EQ(p, 0u);
+  for (uint32_t p : legend->bitmap(0x1101)->pixels) ASSERT_NE(p, 0u);
+}
+
+}  // namespace
