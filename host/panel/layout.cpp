@@ -1,0 +1,181 @@
+#include "layout.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "toml_reading.h"
+
+namespace panel {
+
+namespace {
+
+using namespace toml_reading;
+using E = LayoutError;
+
+std::string string_of(const std::string& name, const toml::node& node, std::string_view key) {
+  if (!node.is_string()) fail<E>(name, node, std::string(key) + " must be a string");
+  return node.as_string()->get();
+}
+
+Colour colour_of(const std::string& name, const toml::node& node, std::string_view key) {
+  const std::optional<Colour> c = parse_colour(string_of(name, node, key));
+  if (!c) fail<E>(name, node, std::string(key) + " must be a colour written #RRGGBB");
+  return *c;
+}
+
+double positive(const std::string& name, const toml::node& node, std::string_view key) {
+  const double v = number<E>(name, node, key);
+  if (!(v > 0)) fail<E>(name, node, std::string(key) + " must be more than 0");
+  return v;
+}
+
+double optional_number(const std::string& name, const toml::table& t, std::string_view key, double fallback) {
+  const toml::node* n = t.get(key);
+  return n ? number<E>(name, *n, key) : fallback;
+}
+
+PanelShape read_shape(const std::string& name, const toml::table& t) {
+  only_keys<E>(name, t, {"kind", "x", "y", "width", "height", "x2", "y2", "colour", "radius", "line_width"}, "a shape");
+  PanelShape s;
+  s.line = int(t.source().begin.line);
+  const toml::node& kind = required<E>(name, t, "kind", "a shape");
+  const std::string k = string_of(name, kind, "kind");
+  if (k == "rect") s.kind = PanelShape::Kind::Rect;
+  else if (k == "frame") s.kind = PanelShape::Kind::Frame;
+  else if (k == "line") s.kind = PanelShape::Kind::Line;
+  else fail<E>(name, kind, "unknown shape kind '" + k + "' (rect, frame or line)");
+
+  s.x = required_number<E>(name, t, "x", "a shape");
+  s.y = required_number<E>(name, t, "y", "a shape");
+  if (s.kind == PanelShape::Kind::Line) {
+    for (const char* k2 : {"width", "height", "radius"})
+      if (const toml::node* n = t.get(k2)) fail<E>(name, *n, std::string("a line has x2 and y2, not ") + k2);
+    s.x2 = required_number<E>(name, t, "x2", "a line");
+    s.y2 = required_number<E>(name, t, "y2", "a line");
+  } else {
+    for (const char* k2 : {"x2", "y2"})
+      if (const toml::node* n = t.get(k2)) fail<E>(name, *n, std::string("a ") + k + " has width and height, not " + k2);
+    s.width = positive(name, required<E>(name, t, "width", "a " + k), "width");
+    s.height = positive(name, required<E>(name, t, "height", "a " + k), "height");
+    s.radius = optional_number(name, t, "radius", 0);
+    if (s.radius < 0) fail<E>(name, *t.get("radius"), "radius must not be negative");
+  }
+  if (s.kind == PanelShape::Kind::Rect) {
+    if (const toml::node* n = t.get("line_width")) fail<E>(name, *n, "a filled rect has no line_width");
+  } else if (const toml::node* n = t.get("line_width")) {
+    s.line_width = positive(name, *n, "line_width");
+  }
+  s.colour = colour_of(name, required<E>(name, t, "colour", "a shape"), "colour");
+  return s;
+}
+
+PanelLabel read_label(const std::string& name, const toml::table& t) {
+  only_keys<E>(name, t, {"text", "x", "y", "size", "colour", "align"}, "a label");
+  PanelLabel l;
+  l.line = int(t.source().begin.line);
+  l.text = string_of(name, required<E>(name, t, "text", "a label"), "text");
+  l.x = required_number<E>(name, t, "x", "a label");
+  l.y = required_number<E>(name, t, "y", "a label");
+  if (const toml::node* n = t.get("size")) l.size = positive(name, *n, "size");
+  if (const toml::node* n = t.get("colour")) l.colour = colour_of(name, *n, "colour");
+  if (const toml::node* n = t.get("align")) {
+    const std::string a = string_of(name, *n, "align");
+    if (a == "left") l.align = PanelLabel::Align::Left;
+    else if (a == "centre" || a == "center") l.align = PanelLabel::Align::Centre;
+    else if (a == "right") l.align = PanelLabel::Align::Right;
+    else fail<E>(name, *n, "unknown alignment '" + a + "' (left, centre or right)");
+  }
+  return l;
+}
+
+GaugePlacement read_gauge(const std::string& name, const toml::table& t, const Layout& layout) {
+  only_keys<E>(name, t, {"module", "x", "y", "width", "width_mm"}, "a gauge");
+  GaugePlacement g;
+  g.line = int(t.source().begin.line);
+  const toml::node& module = required<E>(name, t, "module", "a gauge");
+  g.module = string_of(name, module, "module");
+  if (g.module.empty()) fail<E>(name, module, "module must name a module");
+  if (const GaugePlacement* other = layout.find(g.module))
+    fail<E>(name, module, "module '" + g.module + "' is placed already (line " + std::to_string(other->line) + ")");
+
+  const toml::node& x = required<E>(name, t, "x", "a gauge");
+  const toml::node& y = required<E>(name, t, "y", "a gauge");
+  g.x = number<E>(name, x, "x");
+  g.y = number<E>(name, y, "y");
+  if (g.x < 0 || g.x >= layout.width) fail<E>(name, x, "x lies off the panel (0 to " + std::to_string(int(layout.width)) + ")");
+  if (g.y < 0 || g.y >= layout.height) fail<E>(name, y, "y lies off the panel (0 to " + std::to_string(int(layout.height)) + ")");
+
+  const toml::node* width = t.get("width");
+  const toml::node* width_mm = t.get("width_mm");
+  if (width && width_mm) fail<E>(name, *width_mm, "a gauge has width or width_mm, not both");
+  if (width) g.width = positive(name, *width, "width");
+  if (width_mm) g.width_mm = positive(name, *width_mm, "width_mm");
+  if (g.width && g.x + *g.width > layout.width + 0.5)
+    fail<E>(name, *width, "the gauge reaches past the panel's right edge");
+  return g;
+}
+
+}  // namespace
+
+std::optional<Colour> parse_colour(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  int v[6];
+  for (int i = 0; i < 6; ++i)
+    if ((v[i] = hex(text[1 + i])) < 0) return std::nullopt;
+  return Colour{uint8_t(v[0] * 16 + v[1]), uint8_t(v[2] * 16 + v[3]), uint8_t(v[4] * 16 + v[5])};
+}
+
+const GaugePlacement* Layout::find(std::string_view module) const {
+  for (const GaugePlacement& g : gauges)
+    if (g.module == module) return &g;
+  return nullptr;
+}
+
+GaugeSize Layout::size_of(const GaugePlacement& gauge, double default_width_mm, int background_width_px,
+                          int background_height_px) const {
+  double w = gauge.width ? *gauge.width : (gauge.width_mm ? *gauge.width_mm : default_width_mm) * pixels_per_mm;
+  if (!(w > 0)) w = background_width_px;
+  const double aspect = background_width_px > 0 ? double(background_height_px) / background_width_px : 1.0;
+  return {w, w * aspect};
+}
+
+Layout parse_layout(std::string_view text, const std::string& name) {
+  const toml::table root = parse<E>(text, name);
+  only_keys<E>(name, root, {"panel", "shape", "label", "gauge"}, "a layout");
+  Layout layout;
+  layout.path = name;
+
+  const toml::node* panel_node = root.get("panel");
+  if (!panel_node) fail_at_line<E>(name, 1, "a layout needs a [panel] section");
+  const toml::table* panel = panel_node->as_table();
+  if (!panel) fail<E>(name, *panel_node, "panel must be a [panel] section");
+  only_keys<E>(name, *panel, {"width", "height", "background", "pixels_per_mm"}, "the panel");
+  layout.width = positive(name, required<E>(name, *panel, "width", "the panel"), "width");
+  layout.height = positive(name, required<E>(name, *panel, "height", "the panel"), "height");
+  layout.background = colour_of(name, required<E>(name, *panel, "background", "the panel"), "background");
+  if (const toml::node* n = panel->get("pixels_per_mm")) layout.pixels_per_mm = positive(name, *n, "pixels_per_mm");
+
+  if (const toml::array* shapes = tables<E>(name, root, "shape"))
+    for (const toml::node& node : *shapes) layout.shapes.push_back(read_shape(name, *node.as_table()));
+  if (const toml::array* labels = tables<E>(name, root, "label"))
+    for (const toml::node& node : *labels) layout.labels.push_back(read_label(name, *node.as_table()));
+  if (const toml::array* gauges = tables<E>(name, root, "gauge"))
+    for (const toml::node& node : *gauges) layout.gauges.push_back(read_gauge(name, *node.as_table(), layout));
+  return layout;
+}
+
+Layout load_layout(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw LayoutError(path + ": cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_layout(text.str(), path);
+}
+
+}  // namespace panel

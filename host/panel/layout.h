@@ -1,0 +1,119 @@
+// Panel layouts: where each gauge sits on the panel, read from a TOML file,
+// over a background colour with simple shapes and labels drawn beneath the
+// gauges. Positions and sizes are panel pixels from the panel's top-left.
+//
+//   [panel]
+//   width = 1600                 # the panel's size
+//   height = 900
+//   background = "#3b4045"       # its colour
+//   pixels_per_mm = 3.0          # for sizes given in millimetres (default 3)
+//
+//   [[shape]]                    # drawn first, in file order
+//   kind = "rect"                # "rect" filled, "frame" outlined, "line" from (x, y) to (x2, y2)
+//   x = 10
+//   y = 10
+//   width = 400                  # rect and frame: width and height; line: x2 and y2
+//   height = 300
+//   colour = "#2a2e32"
+//   radius = 8                   # optional: rounded corners (rect, frame)
+//   line_width = 2               # optional: frame and line (default 1)
+//
+//   [[label]]                    # drawn over the shapes
+//   text = "ENGINES"
+//   x = 200                      # the anchor the alignment refers to, and the text's top
+//   y = 20
+//   size = 12                    # letter height in panel pixels (default 12)
+//   colour = "#e8e8e8"           # (default white)
+//   align = "centre"             # "left" (default), "centre" or "right"
+//
+//   [[gauge]]                    # each module once
+//   module = "airspeed_mach"
+//   x = 100
+//   y = 120
+//   width = 180                  # panel pixels, or width_mm = 57; neither: the
+//                                # module's own default width in millimetres
+//
+// A gauge's height follows its background bitmap's aspect ratio.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace panel {
+
+// "FILE:LINE: problem".
+class LayoutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Colour {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Colour&) const = default;
+};
+
+struct PanelShape {
+  enum class Kind { Rect, Frame, Line };
+  Kind kind = Kind::Rect;
+  double x = 0, y = 0;
+  double width = 0, height = 0;  // rect and frame
+  double x2 = 0, y2 = 0;         // line
+  Colour colour;
+  double radius = 0;
+  double line_width = 1;
+  int line = 0;
+};
+
+struct PanelLabel {
+  enum class Align { Left, Centre, Right };
+  std::string text;
+  double x = 0, y = 0;
+  double size = 12;
+  Colour colour{255, 255, 255};
+  Align align = Align::Left;
+  int line = 0;
+};
+
+struct GaugePlacement {
+  std::string module;  // the deliverable's name
+  double x = 0, y = 0;
+  std::optional<double> width;     // panel pixels
+  std::optional<double> width_mm;  // millimetres
+  int line = 0;
+};
+
+struct GaugeSize {
+  double width, height;
+};
+
+struct Layout {
+  std::string path;
+  double width = 0, height = 0;
+  Colour background;
+  double pixels_per_mm = 3;
+  std::vector<PanelShape> shapes;
+  std::vector<PanelLabel> labels;
+  std::vector<GaugePlacement> gauges;
+
+  // Null when the layout does not place the module.
+  const GaugePlacement* find(std::string_view module) const;
+  // The size a gauge takes on the panel: its width as the layout gives it, or
+  // the module's default width, and the height of its background bitmap's
+  // aspect ratio.
+  GaugeSize size_of(const GaugePlacement& gauge, double default_width_mm, int background_width_px,
+                    int background_height_px) const;
+};
+
+// Throws LayoutError naming the file, the line and the problem.
+Layout load_layout(const std::string& path);
+// The same for text in memory; `name` stands for the file in messages.
+Layout parse_layout(std::string_view text, const std::string& name);
+
+// "#RRGGBB"; nothing for anything else.
+std::optional<Colour> parse_colour(std::string_view text);
+
+}  // namespace panel
