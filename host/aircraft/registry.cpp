@@ -102,7 +102,7 @@ constexpr std::array Grouped = {
     VariableInfo{token::FuelFlowLeft, "fuel_flow_left", "left engine fuel flow", "lb/h", N, 0, 0, 3000, true},
     VariableInfo{token::RpmRight, "rpm_right", "right engine rpm", "%", N, 0, 0, 105, true},
     VariableInfo{token::FuelFlowRight, "fuel_flow_right", "right engine fuel flow", "lb/h", N, 0, 0, 3000, true},
-    VariableInfo{token::Voltage, "voltage", "DC bus voltage: 24 on the battery, 28.5 with a generator online", "V", N, 24, 0, 32, true},
+    VariableInfo{token::Voltage, "voltage", "DC bus voltage: 24.2 on the battery (20.5 while a starter runs), 28.5 with a generator online", "V", N, 24.2, 0, 32, true},
 
     // The aircraft's own controls and states.
     VariableInfo{token::ThrottleLeft, "throttle_left", "left throttle lever, idle to full power", "%", N, 0, 0, 100, false},
