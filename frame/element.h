@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "failure.h"
 #include "geometry.h"
@@ -154,6 +155,20 @@ struct MovingImageElement {
 };
 
 inline constexpr int32_t MovingImageMaskOffset = 3;
+
+// The host reads every element through its leading header and then as the
+// record its kind names, so each record starts with the header and keeps a
+// plain C layout.
+template <typename Element>
+constexpr bool is_element_record = std::is_standard_layout_v<Element> && offsetof(Element, header) == 0;
+static_assert(is_element_record<StaticImageElement> && is_element_record<NeedleElement> &&
+              is_element_record<StringElement> && is_element_record<IconElement> &&
+              is_element_record<MovingImageElement>);
+static_assert(sizeof(ElementHeader) == 88, "the header the host and every module share");
+static_assert(offsetof(NeedleElement, variable) == sizeof(ElementHeader));
+static_assert(offsetof(StringElement, variables) == sizeof(ElementHeader));
+static_assert(offsetof(IconElement, variable) == sizeof(ElementHeader));
+static_assert(offsetof(MovingImageElement, x) == sizeof(ElementHeader));
 
 // A child list ended by null: children({&needle.header, &window.header}).
 template <size_t N>

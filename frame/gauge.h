@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "element.h"
 #include "mouse.h"
@@ -56,6 +57,11 @@ struct ImportEntry {
 struct ImportTable {
   ImportEntry entries[2]{};
 };
+
+static_assert(std::is_standard_layout_v<GaugeHeader> && std::is_standard_layout_v<Linkage> &&
+              std::is_standard_layout_v<ImportTable>);
+static_assert(sizeof(GaugeLifecycle) == 7 * sizeof(void*));
+static_assert(sizeof(ImportTable) == 2 * sizeof(ImportEntry));
 
 // Each module defines its one gauge under this name; the frame's Linkage
 // lists it.

@@ -23,6 +23,7 @@ std::vector<uint32_t> pixels(cairo_surface_t* s) {
 PanelDesign design() {
   PanelDesign d;
   d.colour = 0x303236;
+  d.pixels_per_mm = 2;
   d.paint_background = [](cairo_t* cr) {
     cairo_set_source_rgb(cr, 0.4, 0.4, 0.42);
     cairo_rectangle(cr, 10, 10, 80, 30);

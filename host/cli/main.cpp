@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "host/compose/panel_session.h"
 #include "host/draw/renderer.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
@@ -85,6 +86,9 @@ int run_probe_command(const panel::ProbeOptions& options) {
 
 struct RenderOptions {
   panel::ProbeOptions probe;
+  std::string layout;
+  std::string scenario;
+  double at_s = 0;
   std::string out = "gauge.png";
   double scale = 1.0;
   bool night = false;
@@ -157,14 +161,46 @@ int render_all(const RenderOptions& o) {
   return ExitOk;
 }
 
+// The whole panel of a layout, as it stands at a moment of a scenario.
+int render_panel(const RenderOptions& o) {
+  try {
+    panel::PanelSessionOptions so;
+    so.module_dir = o.probe.module_dir;
+    so.layout_path = o.layout;
+    so.scenario_path = o.scenario;
+    so.scale = o.scale;
+    so.lighting = o.night ? panel::Lighting::Night : panel::Lighting::Day;
+    panel::PanelSession session(so);
+    session.run_until(o.at_s, panel::DefaultUpdateInterval_s);
+    session.view().draw(true);
+    const cairo_status_t status = cairo_surface_write_to_png(session.view().frame(), o.out.c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+      error_line(o.out + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
+      return ExitFailure;
+    }
+    std::printf("the panel at %.2f s drawn into %s\n", o.at_s, std::filesystem::absolute(o.out).c_str());
+    return ExitOk;
+  } catch (const panel::LayoutError& e) {
+    error_line(e.what());
+  } catch (const panel::ScenarioError& e) {
+    error_line(e.what());
+  }
+  return ExitBadInput;
+}
+
 int run_render(RenderOptions o) {
   if (!(o.scale > 0) || o.scale > 16) {
     error_line("--scale must be above 0 and at most 16");
     return ExitBadInput;
   }
+  if (!(o.at_s >= 0) || o.at_s > 24 * 3600) {
+    error_line("--at must be from 0 to 86400 seconds");
+    return ExitBadInput;
+  }
   if (o.all) return render_all(o);
-  if (o.probe.module.empty()) {
-    error_line("render needs a MODULE (or --all)");
+  if (o.probe.module.empty()) return render_panel(o);
+  if (!o.layout.empty() || !o.scenario.empty()) {
+    error_line("render takes either a MODULE or --layout/--scenario, not both");
     return ExitBadInput;
   }
   try {
@@ -208,8 +244,14 @@ int main(int argc, char** argv) {
                     "Actions, in order: set:TOKEN=VALUE, fail:KEY, repair:KEY, select:ID, update[:N], dt:SECONDS, click:X,Y, hold:X,Y,SECONDS");
 
   RenderOptions render_options;
-  auto* render = app.add_subcommand("render", "Draw one gauge (or every gauge with --all) into a PNG after the actions given");
-  render->add_option("MODULE", render_options.probe.module, "A deliverable's name or a path to a module file");
+  auto* render = app.add_subcommand("render",
+                                    "Draw one gauge after the actions given, or the whole panel of a layout at a moment of a "
+                                    "scenario, into a PNG");
+  render->add_option("MODULE", render_options.probe.module,
+                     "A deliverable's name or a path to a module file (none: the whole panel)");
+  render->add_option("--layout", render_options.layout, "Panel layout file (default: the shipped default layout)");
+  render->add_option("--scenario", render_options.scenario, "Flight scenario file to play before drawing");
+  render->add_option("--at", render_options.at_s, "Seconds of the scenario (or of host time) to run first (default 0)");
   render->add_flag("--all", render_options.all, "Draw every module found, side by side");
   render->add_flag("--systems", render_options.probe.systems, "Let the simulated aircraft answer key events and give its parked values");
   render->add_option("--do", render_options.probe.actions, "Actions, as for probe");

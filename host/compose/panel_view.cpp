@@ -6,7 +6,7 @@
 namespace panel {
 
 PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir) : host_(host), design_(design) {
-  for (const GaugePlacement& g : design_.gauges) {
+  for (const GaugeSlot& g : design_.gauges) {
     auto p = std::make_unique<Placed>();
     p->placement = g;
     try {
@@ -21,7 +21,9 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
     const frame::Size bg = p->module->background_size();
     p->x = g.x;
     p->y = g.y;
-    p->width = g.width > 0 ? g.width : p->module->gauge().default_width_mm * PanelPixelsPerMm;
+    p->width = g.width > 0      ? g.width
+               : g.width_mm > 0 ? g.width_mm * design_.pixels_per_mm
+                                : p->module->gauge().default_width_mm * design_.pixels_per_mm;
     p->height = g.height > 0 ? g.height : (bg.width > 0 ? p->width * bg.height / bg.width : p->width);
     p->gauge->install();
     placed_.push_back(std::move(p));

@@ -20,21 +20,21 @@
 namespace panel {
 
 // Where one gauge stands, in panel pixels.
-struct GaugePlacement {
-  std::string module;
+struct GaugeSlot {
+  std::string module;  // a deliverable's name or a module file's path
   double x = 0, y = 0;
-  double width = 0;   // 0: the module's default width in millimetres at PanelPixelsPerMm
-  double height = 0;  // 0: from the width and the background's proportions
+  double width = 0;     // panel pixels; 0: width_mm, else the module's default width
+  double width_mm = 0;  // millimetres at the design's pixels_per_mm
+  double height = 0;    // 0: from the width and the background's proportions
 };
 
-inline constexpr double PanelPixelsPerMm = 2.0;
-
 struct PanelDesign {
-  double width = 0, height = 0;  // panel pixels
+  double width = 0, height = 0;  // panel pixels; 0: what the gauges cover
+  double pixels_per_mm = 3.0;
   uint32_t colour = 0x2B2D30;
   // Painted once under the gauges, in panel pixels (a layout's plates and labels).
   std::function<void(cairo_t*)> paint_background;
-  std::vector<GaugePlacement> gauges;
+  std::vector<GaugeSlot> gauges;
 };
 
 class PanelView {
@@ -74,7 +74,7 @@ class PanelView {
   frame::Cursor cursor_at(double x, double y) const;
 
   struct Placed {
-    GaugePlacement placement;
+    GaugeSlot placement;
     std::unique_ptr<ModuleFile> module;
     std::unique_ptr<GaugeInstance> gauge;
     std::unique_ptr<GaugeRenderer> renderer;

@@ -1,0 +1,52 @@
+// A running panel: the host with the simulated aircraft, the panel view and,
+// when one is given, a flight scenario played alongside the host's clock.
+// The window, headless pictures of a layout and the benchmark all step the
+// panel through here, so they agree on what a moment of a flight shows.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/compose/panel_design.h"
+#include "host/compose/panel_view.h"
+#include "host/evaluate/host.h"
+#include "host/panel/scenario.h"
+
+namespace panel {
+
+struct PanelSessionOptions {
+  std::string module_dir{};     // empty: the default module folder
+  std::string layout_path{};    // empty: the default layout (or every module in rows)
+  std::string scenario_path{};  // empty: no scenario
+  double scale = 1.0;
+  Lighting lighting = Lighting::Day;
+};
+
+class PanelSession {
+ public:
+  // Throws LayoutError or ScenarioError for a broken file.
+  explicit PanelSession(const PanelSessionOptions& options);
+  ~PanelSession();
+
+  Host& host() { return *host_; }
+  PanelView& view() { return *view_; }
+  const Scenario* scenario() const { return scenario_ ? &*scenario_ : nullptr; }
+  double scenario_time_s() const { return player_ ? player_->time_s() : host_->state().time_s; }
+
+  // One host step of dt_s: the aircraft moves, the scenario plays on, a held
+  // button repeats, and every gauge updates.
+  void step(double dt_s);
+  // Steps at `dt_s` until the scenario (or host) time reaches `t_s`.
+  void run_until(double t_s, double dt_s);
+  // Back to the start of the scenario (or the parked aircraft).
+  void restart();
+
+ private:
+  std::unique_ptr<Host> host_;
+  std::optional<Scenario> scenario_;
+  std::unique_ptr<ScenarioPlayer> player_;
+  std::unique_ptr<PanelView> view_;
+};
+
+}  // namespace panel
