@@ -104,6 +104,9 @@ void FlightModel::advance(VariableStore& v, const Controls& c, double dt_s) {
     double target = c.target_vs_fpm;
     if (target > 0 && ias_kt < 1.25 * stall_kt) target *= std::clamp((ias_kt - 1.05 * stall_kt) / (0.2 * stall_kt), 0.0, 1.0);
     if (ias_kt < stall_kt) target = std::min(target, -1500.0);
+    // With the gear down the pilot flares over the last few dozen feet.
+    const double height_ft = altitude_ft_ - field;
+    if (target < 0 && c.gear > 0.9 && height_ft < 60) target = std::max(target, -(100 + 5 * height_ft));
     const double change = std::clamp((target - flown_vs_fpm_) * (1 - std::exp(-dt_s / 2.0)), -900 * dt_s, 900 * dt_s);
     flown_vs_fpm_ += change;
 

@@ -112,6 +112,21 @@ class SimulatedAircraft final : public Systems {
   void advance_instruments(HostState& state, double dt_s);
   void advance_icing(HostState& state, double dt_s);
   void set_powered(HostState& state, bool powered);
+  // The climb or descent that brings the aircraft back to the held altitude:
+  // a steady gentle push over (a twentieth of a g) towards it, and a firm
+  // hold close to it.
+  static constexpr double CaptureAcceleration_ftps2 = 1.6;
+  double hold_altitude(double altitude_ft) const {
+    const double error = alt_hold_ft_ - altitude_ft;
+    const double fpm = std::min({2500.0, std::sqrt(2 * CaptureAcceleration_ftps2 * std::abs(error)) * 60,
+                                 10 * std::abs(error)});
+    return std::copysign(fpm, error);
+  }
+  // How far before the selected altitude that push over must begin.
+  static double capture_lead_ft(double vs_fpm) {
+    const double fps = vs_fpm / 60;
+    return 20 + fps * fps / (2 * CaptureAcceleration_ftps2);
+  }
   double mass_kg(const VariableStore& v) const;
 
   FlightModel flight_;
@@ -124,6 +139,7 @@ class SimulatedAircraft final : public Systems {
   bool alt_mode_seen_ = false;
   double autothrottle_trim_ = 0;
   bool autothrottle_active_ = false;
+  double autothrottle_last_ias_ = 0;
   uint32_t tuning_selection_ = 0;  // the highlight the last tuning step selected
   double tuning_age_s_ = 0;
   double last_clock_[3] = {-1, -1, -1};  // hour, minute, second as written last
@@ -407,20 +423,20 @@ void SimulatedAircraft::advance_autopilot(VariableStore& v, double dt_s, FlightM
   controls.turn_rate_dps = 0;
   if (on(v, token::ApMaster) && airborne) {
     if (alt_mode) {
-      controls.target_vs_fpm = std::clamp((alt_hold_ft_ - altitude) * 4, -2000.0, 2000.0);
+      controls.target_vs_fpm = hold_altitude(altitude);
     } else {
       const double selected = v.number(token::ApSelectedVerticalSpeed);
       controls.target_vs_fpm = selected;
       // Altitude preselect: climbing or descending towards the selected
       // altitude, ALT takes over early enough to level off smoothly.
       const double to_go = v.number(token::ApSelectedAltitude) - altitude;
-      const double lead_ft = std::max(100.0, std::abs(flight_.vertical_speed_fpm()) / 5);
+      const double lead_ft = capture_lead_ft(flight_.vertical_speed_fpm());
       if (selected != 0 && to_go * selected > 0 && std::abs(to_go) <= lead_ft) {
         v.set(token::ApAltitude, 1);
         v.set(token::ApSelectedVerticalSpeed, 0);
         alt_mode_seen_ = true;
         alt_hold_ft_ = v.number(token::ApSelectedAltitude);
-        controls.target_vs_fpm = std::clamp((alt_hold_ft_ - altitude) * 4, -2000.0, 2000.0);
+        controls.target_vs_fpm = hold_altitude(altitude);
       }
     }
     double wanted = NAN;
@@ -444,13 +460,16 @@ void SimulatedAircraft::advance_autopilot(VariableStore& v, double dt_s, FlightM
       target_kt = v.number(token::ApSelectedMach) * a.speed_of_sound_mps * std::sqrt(a.sigma) * air::KnotsPerMps;
     }
     if (!autothrottle_active_) autothrottle_trim_ = std::clamp(levers, 0.0, 1.0);
-    autothrottle_active_ = true;
     const double error_kt = target_kt - ias;
+    // Leading the speed by its trend keeps the autothrottle from hunting.
+    const double trend_kt_per_s = autothrottle_active_ ? (ias - autothrottle_last_ias_) / dt_s : 0;
     autothrottle_trim_ = std::clamp(autothrottle_trim_ + error_kt * 0.004 * dt_s, 0.0, 1.0);
-    const double command = std::clamp(autothrottle_trim_ + error_kt * 0.04, 0.0, 1.0) * 100;
+    const double command = std::clamp(autothrottle_trim_ + error_kt * 0.04 - trend_kt_per_s * 0.12, 0.0, 1.0) * 100;
     const double lever = slew(levers * 100, command, dt_s, 15);
     v.set(token::ThrottleLeft, lever);
     v.set(token::ThrottleRight, lever);
+    autothrottle_active_ = true;
+    autothrottle_last_ias_ = ias;
   } else {
     autothrottle_active_ = false;
   }

@@ -328,14 +328,16 @@ TEST_F(Flight, TakesOffAtRotationSpeedAndLandsAgain) {
   EXPECT_GT(get(CabinAltitude), 420);
 
   set({{PilotVerticalSpeed, -800}, {ThrottleLeft, 30}, {ThrottleRight, 30}});
-  double touchdown_g = 0;
+  double touchdown_g = 0, sink_before_touchdown = 0;
   bool landed = false;
   run(240, [&](double) {
     if (!landed && get(OnGround) == 1) landed = true;
+    if (!landed) sink_before_touchdown = get(VerticalSpeed) / 1.25;
     if (landed) touchdown_g = std::max(touchdown_g, get(LoadFactor) / 1200);
   });
   EXPECT_TRUE(landed);
-  EXPECT_GT(touchdown_g, 1.1);
+  EXPECT_GT(sink_before_touchdown, -350) << "the pilot flares with the gear down";
+  EXPECT_GT(touchdown_g, 1.03) << "the touchdown is felt";
   EXPECT_EQ(get(RadarHeight), 0);
 }
 

@@ -1,0 +1,248 @@
+// The layout and the demonstration flight that ship with the panel.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <map>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/aircraft/keys.h"
+#include "host/aircraft/registry.h"
+#include "host/aircraft/systems.h"
+#include "host/aircraft/tokens.h"
+#include "host/panel/layout.h"
+#include "host/panel/scenario.h"
+#include "tests/aircraft/gauge_bindings.h"
+
+namespace panel::testing {
+namespace {
+
+const std::string ShippedDir = PANEL_SHIPPED_DIR;
+
+struct Module {
+  double default_width_mm;
+  int background_w, background_h;
+};
+
+// The module catalogue: default widths and background sizes.
+const std::map<std::string, Module> Catalogue = {
+    {"autopilot_panel", {175, 175, 220}}, {"radio_panel", {80, 80, 150}},     {"speedbrake_light", {38, 38, 11}},
+    {"generator_right", {19, 19, 40}},    {"g_meter", {92, 92, 92}},          {"nozzle_right", {72, 72, 73}},
+    {"radar_height", {73, 68, 68}},       {"fuel_right", {74, 74, 74}},       {"hydraulics", {109, 109, 44}},
+    {"engine_start", {173, 89, 33}},      {"baro_altimeter", {40, 104, 104}}, {"oil_pressure", {68, 68, 70}},
+    {"landing_gear", {98, 98, 124}},      {"generator_left", {19, 19, 40}},   {"climb_rate", {98, 98, 98}},
+    {"aoa_indexer", {24, 24, 80}},        {"voltmeter", {27, 27, 15}},        {"airspeed_mach", {57, 122, 120}},
+    {"flap_position", {66, 68, 70}},      {"cabin_altitude", {57, 57, 53}},   {"egt_left", {67, 67, 70}},
+    {"pitot_heat", {31, 31, 34}},         {"rpm_left", {68, 68, 68}},         {"fire_left", {50, 50, 27}},
+    {"landing_lights", {50, 50, 50}},     {"fuel_shutoff_right", {19, 19, 40}}, {"aoa_gauge", {241, 68, 68}},
+    {"fuel_shutoff_left", {19, 19, 40}},  {"fuel_flow", {68, 68, 70}},        {"clock", {68, 68, 66}},
+    {"fuel_panel", {112, 112, 78}},
+};
+
+struct Box {
+  double x, y, w, h;
+  double right() const { return x + w; }
+  double bottom() const { return y + h; }
+  double centre_x() const { return x + w / 2; }
+  bool overlaps(const Box& o) const { return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom(); }
+};
+
+class DefaultLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layout = load_layout(ShippedDir + "/default_layout.toml");
+    for (const GaugePlacement& g : layout.gauges) {
+      auto it = Catalogue.find(g.module);
+      ASSERT_NE(it, Catalogue.end()) << g.module;
+      const GaugeSize size = layout.size_of(g, it->second.default_width_mm, it->second.background_w,
+                                            it->second.background_h);
+      boxes[g.module] = {g.x, g.y, size.width, size.height};
+    }
+  }
+  Layout layout;
+  std::map<std::string, Box> boxes;
+};
+
+TEST_F(DefaultLayout, PlacesEveryGaugeOnceOnThePanelWithoutOverlaps) {
+  EXPECT_EQ(layout.gauges.size(), Catalogue.size());
+  EXPECT_EQ(boxes.size(), Catalogue.size());
+  for (const auto& [name, box] : boxes) {
+    EXPECT_LE(box.right(), layout.width) << name;
+    EXPECT_LE(box.bottom(), layout.height) << name;
+    for (const auto& [other, other_box] : boxes) {
+      if (name < other) {
+        EXPECT_FALSE(box.overlaps(other_box)) << name << " and " << other;
+      }
+    }
+  }
+}
+
+TEST_F(DefaultLayout, FlightInstrumentsFormTheBasicTBeforeThePilot) {
+  const Box asi = boxes["airspeed_mach"], alt = boxes["baro_altimeter"], vsi = boxes["climb_rate"];
+  EXPECT_NEAR(asi.y, alt.y, 10) << "airspeed and altitude on one row";
+  // The attitude indicator's place between them stays free.
+  const Box attitude{asi.right(), asi.y, alt.x - asi.right(), std::min(asi.h, alt.h)};
+  EXPECT_GE(attitude.w, 150);
+  for (const auto& [name, box] : boxes) EXPECT_FALSE(box.overlaps(attitude)) << name;
+  EXPECT_NEAR(vsi.centre_x(), alt.centre_x(), 10) << "vertical speed under the altimeter";
+  EXPECT_GT(vsi.y, alt.bottom() - 1);
+  EXPECT_LT(boxes["aoa_indexer"].right(), asi.x + 1) << "the indexer beside the airspeed";
+  for (const char* flight : {"aoa_gauge", "radar_height", "g_meter", "clock", "cabin_altitude", "flap_position"})
+    EXPECT_LT(boxes[flight].right(), layout.width * 0.45) << flight;
+}
+
+TEST_F(DefaultLayout, GearLeftOfCentreAvionicsCentreEnginesStackedFuelAndElectricsRight) {
+  const double w = layout.width;
+  EXPECT_LT(boxes["landing_gear"].centre_x(), w / 2);
+  EXPECT_GT(boxes["landing_gear"].centre_x(), w / 4);
+  for (const char* centre : {"autopilot_panel", "radio_panel"}) {
+    EXPECT_GT(boxes[centre].centre_x(), w * 0.4) << centre;
+    EXPECT_LT(boxes[centre].centre_x(), w * 0.6) << centre;
+  }
+  for (const char* engine : {"rpm_left", "egt_left", "nozzle_right", "oil_pressure", "fuel_flow", "hydraulics",
+                             "engine_start", "fire_left"}) {
+    EXPECT_GT(boxes[engine].x, w * 0.6) << engine;
+    EXPECT_LT(boxes[engine].right(), w * 0.8) << engine;
+  }
+  for (const char* right : {"fuel_right", "fuel_panel", "fuel_shutoff_left", "fuel_shutoff_right", "generator_left",
+                            "generator_right", "voltmeter"})
+    EXPECT_GT(boxes[right].x, w * 0.78) << right;
+  // Switches in rows: each pair side by side on one line.
+  for (auto [a, b] : {std::pair{"fuel_shutoff_left", "fuel_shutoff_right"}, std::pair{"generator_left", "generator_right"},
+                      std::pair{"fuel_shutoff_left", "generator_left"}}) {
+    EXPECT_EQ(boxes[a].y, boxes[b].y) << a << " " << b;
+    EXPECT_LT(boxes[a].x, boxes[b].x);
+  }
+  EXPECT_NEAR(boxes["pitot_heat"].bottom(), boxes["landing_lights"].bottom(), 6);
+}
+
+// ---- The demonstration flight, flown by the simulated aircraft.
+
+class DemoFlight : public ::testing::Test {
+ protected:
+  static constexpr double Step = 1.0 / 18;
+
+  void SetUp() override {
+    scenario = load_scenario(ShippedDir + "/demo_flight.toml");
+    aircraft->reset(state);
+    player = std::make_unique<ScenarioPlayer>(scenario);
+    player->start(state, *aircraft);
+  }
+  double get(uint32_t token) const { return state.variables.number(token); }
+
+  // The host's order: the aircraft moves on, then the scenario acts.
+  void fly(double seconds, const std::function<void()>& each) {
+    for (double t = 0; t < seconds; t += Step) {
+      state.time_s += Step;
+      aircraft->advance(state, Step);
+      player->step(state, *aircraft, Step);
+      each();
+    }
+  }
+
+  Scenario scenario;
+  std::unique_ptr<Systems> aircraft = make_simulated_aircraft();
+  HostState state;
+  std::unique_ptr<ScenarioPlayer> player;
+};
+
+TEST_F(DemoFlight, MovesEveryVariableOfEveryGauge) {
+  std::map<uint32_t, double> first;
+  for (const GaugeBindings& g : gauge_bindings())
+    for (uint32_t t : g.tokens) first[t] = get(t);
+  std::set<uint32_t> moved;
+  fly(scenario.duration_s, [&] {
+    for (auto [t, v] : first)
+      if (std::abs(get(t) - v) > 1e-9) moved.insert(t);
+  });
+  for (const GaugeBindings& g : gauge_bindings())
+    for (uint32_t t : g.tokens) EXPECT_TRUE(moved.contains(t)) << g.module << " token " << t << " never moves";
+}
+
+TEST_F(DemoFlight, GivesEveryWarningAndLightItsMoment) {
+  struct Moment {
+    const char* what;
+    std::function<bool()> lit;
+    double seconds = 0;
+  };
+  auto n = [&](uint32_t t) { return get(t); };
+  auto indexer_enabled = [&] { return n(token::NoseGear) >= 200 || n(token::Flaps) > 800; };
+  auto airborne = [&] { return n(token::OnGround) == 0; };
+  Moment moments[] = {
+      {"cold and dark", [&] { return state.failures.contains(20); }},
+      {"fire light", [&] { return n(token::FireLeft) == 1; }},
+      {"left start button lit", [&] { return n(token::StarterLeft) == 1; }},
+      {"right start button lit", [&] { return n(token::StarterRight) == 1; }},
+      {"both generators online", [&] { return n(token::Voltage) > 28; }},
+      {"gear warning",
+       [&] {
+         return n(token::RightGear) < 200 && n(token::Airspeed) < 180 && n(token::Altitude) < 9500 &&
+                n(token::RpmLeft) < 96 && n(token::RpmRight) < 96 && n(token::OnGround) == 0;
+       }},
+      {"gear in transit", [&] { return n(token::LeftGear) > 400 && n(token::LeftGear) < 14000; }},
+      {"indexer: fast", [&] { return airborne() && indexer_enabled() && n(token::AngleOfAttack) > 24500; }},
+      {"indexer: on speed",
+       [&] { return airborne() && indexer_enabled() && n(token::AngleOfAttack) > 21000 && n(token::AngleOfAttack) < 24500; }},
+      {"indexer: slow", [&] { return airborne() && indexer_enabled() && n(token::AngleOfAttack) < 21000; }},
+      {"speed brake light", [&] { return n(token::SpeedBrake) > 15500; }},
+      {"flaps at the 60 mark", [&] { return n(token::Flaps) > 7000 && n(token::Flaps) <= 10000; }},
+      {"flaps down", [&] { return n(token::Flaps) > 10000; }},
+      {"cruise on the autopilot", [&] { return n(token::ApMaster) == 1 && n(token::ApAltitude) == 1; }},
+      {"Mach hold", [&] { return n(token::ApMachHold) == 1; }},
+      {"nozzle closing at full power", [&] { return n(token::NozzleRight) < 0.3 && n(token::RpmRight) > 90; }},
+      {"radio highlight", [&] { return state.selection != 0; }},
+      {"crossfeed", [&] { return n(token::Crossfeed) != 0; }},
+  };
+  double airborne_s = 0, climb_rate_max = 0;
+  bool landed_after_flight = false;
+  fly(scenario.duration_s - 1, [&] {
+    for (Moment& m : moments)
+      if (m.lit()) m.seconds += Step;
+    if (airborne()) {
+      airborne_s += Step;
+      EXPECT_GT(n(token::RpmLeft), 50) << "no engine quits in flight";
+      EXPECT_GT(n(token::RpmRight), 50);
+    } else if (airborne_s > 0) {
+      landed_after_flight = true;
+    }
+    climb_rate_max = std::max(climb_rate_max, n(token::VerticalSpeed) / 1.25);
+  });
+  for (const Moment& m : moments) EXPECT_GE(m.seconds, 2.5) << m.what;
+  EXPECT_GT(airborne_s, 240);
+  EXPECT_TRUE(landed_after_flight);
+  EXPECT_GT(climb_rate_max, 2500);
+  EXPECT_EQ(n(token::RpmLeft) < 10 && n(token::RpmRight) < 10, true) << "shut down at the end";
+}
+
+TEST_F(DemoFlight, StartsTheEnginesWithTheirHeldStartButtons) {
+  int left = 0, right = 0;
+  for (const ScenarioEvent& e : scenario.events) {
+    left += e.kind == ScenarioEvent::Kind::KeyEvent && e.id == key::EngineStartLeft;
+    right += e.kind == ScenarioEvent::Kind::KeyEvent && e.id == key::EngineStartRight;
+  }
+  EXPECT_GT(left, 20) << "held, repeating";
+  EXPECT_GT(right, 20);
+  bool left_running_before_right_start = false;
+  fly(60, [&] {
+    if (get(token::StarterRight) == 1 && get(token::RpmLeft) > 50) left_running_before_right_start = true;
+  });
+  EXPECT_TRUE(left_running_before_right_start);
+  EXPECT_GT(get(token::RpmLeft), 50);
+  EXPECT_GT(get(token::RpmRight), 50);
+}
+
+TEST_F(DemoFlight, LoopsBackToColdAndDark) {
+  EXPECT_TRUE(scenario.loop);
+  fly(scenario.duration_s + 2, [] {});
+  EXPECT_LT(player->time_s(), 3);
+  EXPECT_EQ(get(token::OnGround), 1);
+  EXPECT_EQ(get(token::RpmLeft), 0);
+  EXPECT_TRUE(state.failures.contains(20)) << "battery off again";
+  EXPECT_EQ(get(token::FuelRight), find_variable(token::FuelRight)->default_value) << "tanks full again";
+}
+
+}  // namespace
+}  // namespace panel::testing
