@@ -17,10 +17,10 @@ constexpr VarType I = VarType::Integer;
 // Where a gauge only relies on a threshold or a band, the meaning here is the
 // aircraft's choice, chosen so that the gauge reacts the way a pilot expects.
 constexpr std::array Grouped = {
-    // Clock: hours and minutes carry their fractions so that the hands of the
+    // Clock: hours and minutes run on continuously so that the hands of the
     // analogue clock sweep; seconds step whole, like a quartz movement.
-    VariableInfo{token::Hour, "hour", "hour of the day, with the minutes as its fraction", "h", N, 9.5, 0, 23.999, true},
-    VariableInfo{token::Minute, "minute", "minute of the hour, with the seconds as its fraction", "min", N, 30, 0, 59.999, true},
+    VariableInfo{token::Hour, "hour", "hour of the day, with the time since the hour as its fraction", "h", N, 9.5, 0, 23.999, true},
+    VariableInfo{token::Minute, "minute", "minute of the hour, with the time since the minute as its fraction", "min", N, 30, 0, 59.999, true},
     VariableInfo{token::Second, "second", "second of the minute, whole", "s", N, 0, 0, 59, true},
 
     VariableInfo{token::PitotHeatSwitch, "pitot_heat_switch", "pitot heat switch: 0 off, 1 on", "", N, 0, 0, 1, true},

@@ -378,10 +378,9 @@ void SimulatedAircraft::advance_clock(VariableStore& v, double dt_s) {
   tod = std::fmod(tod + dt_s, 86400.0);
   if (tod < 0) tod += 86400;
   v.set(token::TimeOfDay, tod);
-  const double whole = std::floor(tod);
-  const double seconds = std::fmod(whole, 60.0);
-  const double minutes = std::fmod(std::floor(whole / 60), 60.0) + seconds / 60;
-  const double hours = std::floor(whole / 3600) + minutes / 60;
+  const double seconds = std::floor(std::fmod(tod, 60.0));
+  const double minutes = std::fmod(tod, 3600.0) / 60;
+  const double hours = tod / 3600;
   v.set(token::Hour, hours);
   v.set(token::Minute, minutes);
   v.set(token::Second, seconds);

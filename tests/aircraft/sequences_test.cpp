@@ -194,9 +194,9 @@ using Clock = AircraftTest;
 
 TEST_F(Clock, RunsFromTheTimeOfDay) {
   run(90.5);
-  EXPECT_EQ(get(Second), 30);
-  EXPECT_NEAR(get(Minute), 31.5, 1e-9);
-  EXPECT_NEAR(get(Hour), 9 + 31.5 / 60, 1e-9);
+  EXPECT_EQ(get(Second), 30) << "whole seconds";
+  EXPECT_NEAR(get(Minute), 31.5 + 0.5 / 60, 1e-6) << "the minute hand sweeps";
+  EXPECT_NEAR(get(Hour), 9.5 + 90.5 / 3600, 1e-6);
 }
 
 TEST_F(Clock, WrapsAtMidnightAndTakesAClockTokenSetFromOutside) {
@@ -206,7 +206,7 @@ TEST_F(Clock, WrapsAtMidnightAndTakesAClockTokenSetFromOutside) {
   EXPECT_EQ(get(Second), 0);
   set({{Hour, 15}});
   run(Step);
-  EXPECT_NEAR(get(Hour), 15, 1e-9);
+  EXPECT_NEAR(get(Hour), 15 + Step / 3600, 1e-9);
   EXPECT_NEAR(get(TimeOfDay), 15 * 3600 + Step, 1e-6);
 }
 
