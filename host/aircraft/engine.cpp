@@ -34,8 +34,7 @@ double nozzle_for(double rpm) {
 
 }  // namespace
 
-void Engine::reset(const VariableStore&, const Tokens&) {
-  // A turning engine relights on the next step if it has fuel and power.
+void Engine::reset() {
   lit_ = false;
   starter_ = false;
   cutout_ = false;

@@ -24,8 +24,9 @@ class Engine {
     double ambient_f;  // outside air temperature, degrees Fahrenheit
   };
 
-  // The engine as the variables say: running if it turns at idle or above.
-  void reset(const VariableStore& v, const Tokens& t);
+  // Not lit and no button held; an engine the variables show turning fast
+  // enough relights on its next step if it has fuel and power.
+  void reset();
   // A start key event: the button counts as held a little longer than the
   // host's repeat gap, so a held button runs the starter without stutter.
   void press_start() { held_s_ = HoldWindow_s; }

@@ -86,8 +86,10 @@ void FlightModel::advance(VariableStore& v, const Controls& c, double dt_s) {
 
   if (on_ground_) {
     const double rotate_kt = rotation_speed_kt(c.mass_kg, c.flaps);
+    // Rolling, the wing sits at its ground attitude; rotating, the nose comes
+    // up over the last few knots and the wing takes on most of the weight.
     const bool rotating = c.climb_wanted && ias_kt >= rotate_kt - 8;
-    const double cl = rotating ? 0.9 * max_lift(c.flaps) * 0.6 : 0.25;
+    const double cl = rotating ? 0.55 * max_lift(c.flaps) : 0.25;
     const double push = c.thrust_n - q * WingArea_m2 * drag_coefficient(cl, c);
     const double lift = std::min(weight, q * WingArea_m2 * cl);
     const double resist = (RollingFriction + BrakeFriction * std::clamp(c.brakes, 0.0, 1.0)) * (weight - lift);

@@ -155,8 +155,8 @@ void SimulatedAircraft::reset(HostState& state) {
     else v.set(info.token, info.default_value);
   }
   flight_.reset(v);
-  left_.reset(v, LeftEngineTokens);
-  right_.reset(v, RightEngineTokens);
+  left_.reset();
+  right_.reset();
   set_powered(state, v.number(token::Voltage) >= PoweredVolts);
   if (iced_) state.failures.erase(failure::PitotIcing);
   iced_ = false;

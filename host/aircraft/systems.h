@@ -42,7 +42,13 @@ class NoSystems final : public Systems {
 // with no values: the probe's variables hold exactly what is set.
 void declare_variable_types(VariableStore& variables);
 
-// The simulated aircraft.
+// The simulated aircraft (tokens.h, keys.h and the registries tell its
+// variables, key events and failures). Its reset parks it with the battery on
+// and the engines off; advance moves it on but leaves HostState::time_s to the
+// host. Every step reads the variables back, so a state set from outside
+// (airspeed, altitude, rpm, a switch) is where it carries on from, while the
+// readings it derives (vertical speed, Mach number, load factor, angle of
+// attack, radar height, the clock tokens) are worked out afresh.
 std::unique_ptr<Systems> make_simulated_aircraft();
 
 }  // namespace panel
