@@ -100,9 +100,11 @@ Scenario load_scenario(const std::string& path);
 // The same for text in memory; `name` stands for the file in messages.
 Scenario parse_scenario(std::string_view text, const std::string& name);
 
-// Runs a scenario alongside the host's clock.
+// Runs a scenario alongside the host's clock. On every frame the host moves
+// the aircraft on first, then calls step, so that keyframes win.
 class ScenarioPlayer {
  public:
+  // The scenario must outlive the player.
   explicit ScenarioPlayer(const Scenario& scenario) : scenario_(scenario) {}
 
   // From the beginning: failures and selection cleared, the aircraft reset to
