@@ -42,6 +42,7 @@ TEST(PanelView, RedrawsOnlyWhatChangedAndMatchesAFullRedraw) {
     host.on_warning = [&](const std::string& w) { warnings.push_back(w); };
     PanelView view(host, design(), test::module_dir());
     ASSERT_EQ(warnings.size(), 1u) << "the missing module is told once";
+    EXPECT_NE(warnings[0].find("1 module is missing"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("not_a_module"), std::string::npos);
     EXPECT_EQ(view.gauges().size(), 3u);
     view.set_scale(scale);

@@ -16,8 +16,8 @@ art::Image paint_lit() {
   art::set_colour(cr, 0x181818);
   cairo_fill(cr);
   // A soft glow under the letters, then the letters at full brightness.
-  art::paint_text(cr, "SB OPEN", 19, 5.6, 8.6, 0x6A2A12, art::SansBold);
-  art::paint_text(cr, "SB OPEN", 19, 5.5, 8.0, 0xD85423, art::SansBold);
+  art::paint_text(cr, "SB OPEN", 19, 5.6, 7.4, 0x6A2A12, art::SansBold);
+  art::paint_text(cr, "SB OPEN", 19, 5.5, 7.0, 0xD85423, art::SansBold);
   return c.finish();
 }
 

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace panel {
 
 PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir) : host_(host), design_(design) {
+  std::vector<std::string> missing;
   for (const GaugeSlot& g : design_.gauges) {
     auto p = std::make_unique<Placed>();
     p->placement = g;
+    const std::string path = resolve_module(g.module, module_dir);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      missing.push_back(g.module);
+      continue;
+    }
     try {
-      p->module = ModuleFile::open(resolve_module(g.module, module_dir));
+      p->module = ModuleFile::open(path);
       p->gauge = std::make_unique<GaugeInstance>(host_, *p->module);
     } catch (const ModuleError& e) {
       host_.warn(std::string(e.what()) + "; its place on the panel stays empty");
@@ -27,6 +35,13 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
     p->height = g.height > 0 ? g.height : (bg.width > 0 ? p->width * bg.height / bg.width : p->width);
     p->gauge->install();
     placed_.push_back(std::move(p));
+  }
+  if (!missing.empty()) {
+    // Modules not built yet are told in one line rather than one each.
+    std::string names;
+    for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+    host_.warn(module_dir + ": " + std::to_string(missing.size()) + (missing.size() == 1 ? " module is" : " modules are") +
+               " missing (" + names + "); their places on the panel stay empty");
   }
   if (design_.width <= 0 || design_.height <= 0) {
     for (auto& p : placed_) {
