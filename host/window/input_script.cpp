@@ -1,0 +1,159 @@
+#include "input_script.h"
+
+#include <SDL_keyboard.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "host/window/fixed_step_clock.h"
+
+namespace panel {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::vector<std::string> words_of(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(line)};
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool parse_number(const std::string& text, double& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+}  // namespace
+
+bool parse_key_name(std::string_view text, SDL_Keycode& key, uint16_t& modifiers) {
+  modifiers = 0;
+  // The key comes last; a lone "+" is the plus key itself.
+  std::string_view rest = text;
+  while (rest.size() > 1) {
+    const size_t plus = rest.find('+');
+    if (plus == std::string_view::npos || plus == 0) break;
+    const std::string m = lower(rest.substr(0, plus));
+    if (m == "ctrl" || m == "control") modifiers |= KMOD_LCTRL;
+    else if (m == "shift") modifiers |= KMOD_LSHIFT;
+    else if (m == "alt") modifiers |= KMOD_LALT;
+    else return false;
+    rest = rest.substr(plus + 1);
+  }
+  if (rest.empty()) return false;
+  const std::string name = lower(rest);
+  // The keys that type a character carry it as their code in SDL's keymap.
+  struct Named {
+    const char* name;
+    SDL_Keycode key;
+  };
+  static constexpr Named Characters[] = {
+      {"space", SDLK_SPACE}, {"tab", SDLK_TAB},           {"esc", SDLK_ESCAPE},       {"escape", SDLK_ESCAPE},
+      {"return", SDLK_RETURN}, {"enter", SDLK_RETURN},    {"backspace", SDLK_BACKSPACE}, {"delete", SDLK_DELETE},
+  };
+  for (const Named& n : Characters)
+    if (name == n.name) {
+      key = n.key;
+      return true;
+    }
+  if (name.size() == 1 && std::isprint(static_cast<unsigned char>(name[0]))) {
+    key = SDL_Keycode(name[0]);
+    return true;
+  }
+  const SDL_Scancode sc = SDL_GetScancodeFromName(std::string(rest).c_str());
+  if (sc == SDL_SCANCODE_UNKNOWN) return false;
+  key = SDL_SCANCODE_TO_KEYCODE(sc);
+  return true;
+}
+
+std::vector<ScriptStep> parse_input_script(std::string_view text, const std::string& name) {
+  std::vector<ScriptStep> steps;
+  int line_no = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string> w = words_of(line);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& problem) -> ScriptError {
+      return ScriptError(name + ":" + std::to_string(line_no) + ": " + problem);
+    };
+    if (w.size() < 2) throw fail("a time and an action are needed");
+    ScriptStep s;
+    s.line = line_no;
+    if (!parse_number(w[0], s.time_s) || s.time_s < 0) throw fail("'" + w[0] + "' is not a time in seconds");
+    const std::string action = lower(w[1]);
+    const size_t args = w.size() - 2;
+    auto point = [&](size_t first) {
+      if (!parse_number(w[first], s.x) || !parse_number(w[first + 1], s.y))
+        throw fail("'" + w[first] + " " + w[first + 1] + "' is not a point in panel pixels");
+      s.has_point = true;
+    };
+    auto expect_args = [&](size_t n, const char* what) {
+      if (args != n) throw fail("'" + action + "' takes " + what);
+    };
+    if (action == "move") {
+      expect_args(2, "a point X Y");
+      s.kind = ScriptStep::Kind::Move;
+      point(2);
+    } else if (action == "press") {
+      if (args != 0 && args != 2) throw fail("'press' takes nothing or a point X Y");
+      s.kind = ScriptStep::Kind::Press;
+      if (args == 2) point(2);
+    } else if (action == "release") {
+      expect_args(0, "nothing");
+      s.kind = ScriptStep::Kind::Release;
+    } else if (action == "click") {
+      expect_args(2, "a point X Y");
+      s.kind = ScriptStep::Kind::Press;
+      point(2);
+      steps.push_back(s);
+      ScriptStep up;
+      up.kind = ScriptStep::Kind::Release;
+      up.time_s = s.time_s + 1.0 / UpdatesPerSecond;
+      up.line = line_no;
+      steps.push_back(up);
+      continue;
+    } else if (action == "key") {
+      expect_args(1, "one key name");
+      s.kind = ScriptStep::Kind::Key;
+      if (!parse_key_name(w[2], s.key, s.modifiers)) throw fail("'" + w[2] + "' is not a key name");
+    } else if (action == "screenshot") {
+      expect_args(1, "one file name");
+      s.kind = ScriptStep::Kind::Screenshot;
+      s.path = w[2];
+    } else if (action == "quit") {
+      expect_args(0, "nothing");
+      s.kind = ScriptStep::Kind::Quit;
+    } else {
+      throw fail("'" + w[1] + "' is not an action (move, press, release, click, key, screenshot, quit)");
+    }
+    steps.push_back(s);
+  }
+  std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.time_s < b.time_s; });
+  return steps;
+}
+
+std::vector<ScriptStep> load_input_script(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(path + ": cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_input_script(text.str(), path);
+}
+
+}  // namespace panel

@@ -1,0 +1,242 @@
+#include "inspector.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "host/aircraft/failures.h"
+#include "host/aircraft/key_events.h"
+#include "host/aircraft/registry.h"
+#include "host/window/key_bindings.h"
+
+namespace panel {
+
+namespace {
+
+bool contains_folded(std::string_view text, std::string_view word) {
+  if (word.empty()) return true;
+  auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+  return it != text.end();
+}
+
+// A slider's figures follow the size of its range: whole numbers where the
+// range is in the thousands, finer where it is small.
+const char* number_format(const VariableInfo& v) {
+  const double span = v.max - v.min;
+  if (span >= 1000) return "%.0f";
+  if (span >= 50) return "%.1f";
+  if (span >= 2) return "%.2f";
+  return "%.3f";
+}
+
+// On/off variables are shown as a box to tick.
+bool is_switch(const VariableInfo& v) { return v.type == VarType::Number && v.min == 0 && v.max == 1 && v.unit[0] == '\0'; }
+
+std::string scale_label(double scale) {
+  char text[16];
+  if (scale < 1) std::snprintf(text, sizeof text, "1/%.0fx", 1 / scale);
+  else std::snprintf(text, sizeof text, "%gx", scale);
+  return text;
+}
+
+}  // namespace
+
+const std::vector<SelectionInfo>& tuning_selections() {
+  static const std::vector<SelectionInfo> list = {
+      {4, "VHF com, megahertz"},     {5, "VHF com, fraction"},      {6, "VOR 1, megahertz"},
+      {7, "VOR 1, fraction"},        {8, "VOR 2, megahertz"},       {9, "VOR 2, fraction"},
+      {10, "transponder, digit 1"},  {11, "transponder, digit 2"},  {12, "transponder, digit 3"},
+      {13, "transponder, digit 4"},  {19, "NDB, digit 1"},          {20, "NDB, digit 2"},
+      {21, "NDB, digit 3"},
+  };
+  return list;
+}
+
+void Inspector::draw(PanelSession& session, WindowControls& controls, const std::vector<std::string>& warnings) {
+  if (!controls.inspector) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  const float width = std::min(460.0f, io.DisplaySize.x * 0.6f);
+  ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - width - 8, 8), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(width, std::max(200.0f, io.DisplaySize.y - 16)), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowBgAlpha(0.92f);
+  if (!ImGui::Begin("Inspector (Tab)", &controls.inspector)) {
+    ImGui::End();
+    return;
+  }
+  if (ImGui::CollapsingHeader("Flight", ImGuiTreeNodeFlags_DefaultOpen)) draw_flight(session, controls, warnings);
+  if (ImGui::CollapsingHeader("Failures", ImGuiTreeNodeFlags_DefaultOpen)) draw_failures(session);
+  if (ImGui::CollapsingHeader("Radio tuning selection", ImGuiTreeNodeFlags_DefaultOpen)) draw_selection(session);
+  if (ImGui::CollapsingHeader("Key events", ImGuiTreeNodeFlags_DefaultOpen)) draw_key_events(session);
+  if (ImGui::CollapsingHeader("Variables", ImGuiTreeNodeFlags_DefaultOpen)) draw_variables(session);
+  ImGui::End();
+}
+
+void Inspector::draw_flight(PanelSession& session, WindowControls& controls, const std::vector<std::string>& warnings) {
+  const Scenario* scenario = session.scenario();
+  if (scenario)
+    ImGui::Text("Flight %.1f of %.0f s%s   host time %.1f s", session.scenario_time_s(), scenario->duration_s,
+                scenario->loop ? " (looping)" : "", session.host().state().time_s);
+  else
+    ImGui::Text("No flight: the aircraft stays parked   host time %.1f s", session.host().state().time_s);
+  ImGui::Checkbox("Paused (Space)", &controls.pace.paused);
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(90);
+  if (ImGui::BeginCombo("Time scale (1-4, +/-)", scale_label(controls.pace.time_scale).c_str())) {
+    for (double s : TimeScaleSteps)
+      if (ImGui::Selectable(scale_label(s).c_str(), s == controls.pace.time_scale)) controls.pace.time_scale = s;
+    ImGui::EndCombo();
+  }
+  ImGui::Checkbox("Night lighting (N)", &controls.night);
+  ImGui::SameLine();
+  ImGui::Checkbox("Outline every mouse area (H)", &controls.hotspots);
+  if (ImGui::Button("Restart the flight (R)")) controls.restart = true;
+  for (const std::string& w : warnings) ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.3f, 1.0f), "%s", w.c_str());
+}
+
+void Inspector::draw_failures(PanelSession& session) {
+  std::set<uint32_t>& active = session.host().state().failures;
+  for (const FailureInfo& f : failure_registry()) {
+    ImGui::PushID(int(f.key));
+    bool on = active.count(f.key) != 0;
+    char label[96];
+    std::snprintf(label, sizeof label, "%2u  %s", f.key, f.name);
+    if (ImGui::Checkbox(label, &on)) {
+      if (on) active.insert(f.key);
+      else active.erase(f.key);
+    }
+    ImGui::Indent(28);
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextDisabled("%s%s", f.meaning, f.raised_by_aircraft ? " (the aircraft raises and clears this one itself)" : "");
+    ImGui::PopTextWrapPos();
+    ImGui::Unindent(28);
+    ImGui::PopID();
+  }
+  // Keys set by a scenario or by hand that the panel does not list are still shown.
+  for (uint32_t key : active)
+    if (!failure_name(key)) ImGui::TextDisabled("%u  (a key the panel does not list) is active", key);
+}
+
+void Inspector::draw_selection(PanelSession& session) {
+  uint32_t& selection = session.host().state().selection;
+  const SelectionInfo* current = nullptr;
+  for (const SelectionInfo& s : tuning_selections())
+    if (s.id == selection) current = &s;
+  char preview[64];
+  if (selection == 0) std::snprintf(preview, sizeof preview, "0  none");
+  else if (current) std::snprintf(preview, sizeof preview, "%u  %s", current->id, current->name);
+  else std::snprintf(preview, sizeof preview, "%u  (no highlight)", selection);
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  if (ImGui::BeginCombo("##selection", preview)) {
+    if (ImGui::Selectable("0  none", selection == 0)) selection = 0;
+    for (const SelectionInfo& s : tuning_selections()) {
+      char label[64];
+      std::snprintf(label, sizeof label, "%u  %s", s.id, s.name);
+      if (ImGui::Selectable(label, s.id == selection)) selection = s.id;
+    }
+    ImGui::EndCombo();
+  }
+}
+
+void Inspector::draw_key_events(PanelSession& session) {
+  const std::vector<KeyEvent>& events = session.host().key_events();
+  ImGui::Text("%zu sent", events.size());
+  constexpr ImGuiTableFlags Flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersOuter |
+                                    ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_Resizable;
+  if (!ImGui::BeginTable("key_events", 5, Flags, ImVec2(0, ImGui::GetTextLineHeightWithSpacing() * 9))) return;
+  ImGui::TableSetupScrollFreeze(0, 1);
+  ImGui::TableSetupColumn("Time s");
+  ImGui::TableSetupColumn("Id");
+  ImGui::TableSetupColumn("Decimal");
+  ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthStretch);
+  ImGui::TableSetupColumn("Value");
+  ImGui::TableHeadersRow();
+  ImGuiListClipper clipper;
+  clipper.Begin(int(events.size()));
+  while (clipper.Step())
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const KeyEvent& e = events[size_t(i)];
+      const char* name = key_event_name(e.id);
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      ImGui::Text("%.2f", e.time_s);
+      ImGui::TableNextColumn();
+      ImGui::Text("0x%05" PRIX32, e.id);
+      ImGui::TableNextColumn();
+      ImGui::Text("%" PRIu32, e.id);
+      ImGui::TableNextColumn();
+      ImGui::TextUnformatted(name ? name : "(unknown to the aircraft)");
+      ImGui::TableNextColumn();
+      ImGui::Text("%" PRIu32, e.value);
+    }
+  // New events scroll into view unless the reader has scrolled back.
+  if (events.size() != events_seen_ && follow_events_) ImGui::SetScrollHereY(1.0f);
+  follow_events_ = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1;
+  events_seen_ = events.size();
+  ImGui::EndTable();
+}
+
+void Inspector::draw_variables(PanelSession& session) {
+  VariableStore& vars = session.host().state().variables;
+  ImGui::SetNextItemWidth(-FLT_MIN);
+  ImGui::InputTextWithHint("##filter", "filter by name, token or meaning", filter_, sizeof filter_);
+  ImGui::TextDisabled("Ctrl+click a slider to type a value; BCD values are in hex, Enter sets them.");
+  constexpr ImGuiTableFlags Flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersOuter |
+                                    ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_Resizable;
+  const float height = std::max(ImGui::GetTextLineHeightWithSpacing() * 8, ImGui::GetContentRegionAvail().y);
+  if (!ImGui::BeginTable("variables", 4, Flags, ImVec2(0, height))) return;
+  ImGui::TableSetupScrollFreeze(0, 1);
+  ImGui::TableSetupColumn("Token");
+  ImGui::TableSetupColumn("Name");
+  ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthStretch);
+  ImGui::TableSetupColumn("Unit");
+  ImGui::TableHeadersRow();
+  const std::string_view filter = filter_;
+  for (const VariableInfo& v : variable_registry()) {
+    const std::string token_text = std::to_string(v.token);
+    if (!contains_folded(v.name, filter) && !contains_folded(v.meaning, filter) && !contains_folded(token_text, filter)) continue;
+    ImGui::PushID(int(v.token));
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(token_text.c_str());
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(v.name);
+    if (ImGui::IsItemHovered()) {
+      ImGui::BeginTooltip();
+      ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30);
+      ImGui::TextUnformatted(v.meaning);
+      ImGui::TextDisabled("%s; parked value %g; edit range %g to %g", v.read_by_gauges ? "read by the gauges" : "the aircraft's own",
+                          v.default_value, v.min, v.max);
+      ImGui::PopTextWrapPos();
+      ImGui::EndTooltip();
+    }
+    ImGui::TableNextColumn();
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    if (v.type == VarType::Integer) {
+      uint32_t raw = vars.raw(v.token);
+      if (ImGui::InputScalar("##value", ImGuiDataType_U32, &raw, nullptr, nullptr, "%04X",
+                             ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_EnterReturnsTrue))
+        vars.set_raw(v.token, std::clamp(raw, uint32_t(v.min), uint32_t(v.max)));
+    } else if (is_switch(v)) {
+      bool on = vars.number(v.token) != 0;
+      if (ImGui::Checkbox("##value", &on)) vars.set(v.token, on ? 1 : 0);
+    } else {
+      double value = vars.number(v.token);
+      if (ImGui::SliderScalar("##value", ImGuiDataType_Double, &value, &v.min, &v.max, number_format(v))) vars.set(v.token, value);
+    }
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(v.type == VarType::Integer ? "BCD (hex)" : v.unit);
+    ImGui::PopID();
+  }
+  ImGui::EndTable();
+}
+
+}  // namespace panel

@@ -1,0 +1,446 @@
+#include "panel_window.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "host/compose/panel_design.h"
+#include "host/input/tooltips.h"
+#include "host/window/window_screenshot.h"
+#include "host/window/window_step.h"
+
+namespace panel {
+
+namespace {
+
+constexpr const char* WindowTitle = "Instrument panel";
+// The bars beside the panel: darker than any panel paint, so its edge shows.
+constexpr SDL_Color LetterboxColour{16, 18, 20, 255};
+constexpr uint64_t ToastDuration_ms = 4000;
+
+PanelSessionOptions session_options(const WindowOptions& o) {
+  PanelSessionOptions s;
+  s.module_dir = o.module_dir;
+  s.layout_path = o.layout_path;
+  if (!o.no_scenario) {
+    if (!o.scenario_path.empty()) {
+      s.scenario_path = o.scenario_path;
+    } else {
+      // The demo flight plays when the project's data is where the program expects it.
+      std::error_code ec;
+      if (std::filesystem::exists(default_scenario_path(), ec)) s.scenario_path = default_scenario_path();
+    }
+  }
+  s.lighting = o.night ? Lighting::Night : Lighting::Day;
+  return s;
+}
+
+SDL_SystemCursor system_cursor_for(ImGuiMouseCursor c) {
+  switch (c) {
+    case ImGuiMouseCursor_TextInput: return SDL_SYSTEM_CURSOR_IBEAM;
+    case ImGuiMouseCursor_ResizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case ImGuiMouseCursor_ResizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
+    case ImGuiMouseCursor_ResizeEW: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case ImGuiMouseCursor_ResizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case ImGuiMouseCursor_ResizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case ImGuiMouseCursor_Hand: return SDL_SYSTEM_CURSOR_HAND;
+    case ImGuiMouseCursor_NotAllowed: return SDL_SYSTEM_CURSOR_NO;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+std::string scale_text(double scale) {
+  char text[24];
+  if (scale < 1) std::snprintf(text, sizeof text, "1/%.0fx", 1 / scale);
+  else std::snprintf(text, sizeof text, "%gx", scale);
+  return text;
+}
+
+// Whether a point of the window lies on one of the inspector's windows. The
+// answer comes from where the windows stand now, not from the last frame's
+// hover, so that a press arriving with the motion that brought the pointer
+// there is still the inspector's.
+bool over_imgui_window(double x, double y) {
+  const ImGuiContext& g = *GImGui;
+  const ImVec2 p{float(x), float(y)};
+  for (const ImGuiWindow* w : g.Windows) {
+    if (!w->WasActive || w->Hidden || (w->Flags & ImGuiWindowFlags_NoMouseInputs)) continue;
+    if (w->OuterRectClipped.Contains(p)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PanelWindow::PanelWindow(const WindowOptions& options, std::vector<ScriptStep> script) : script_(std::move(script)) {
+  controls_.pace.paused = options.start_paused;
+  controls_.pace.time_scale = options.time_scale;
+  controls_.night = options.night;
+  controls_.inspector = options.inspector;
+  session_ = std::make_unique<PanelSession>(session_options(options));
+  session_->host().on_warning = [this](const std::string& message) {
+    std::fprintf(stderr, "panel: %s\n", message.c_str());
+    warnings_.push_back(message);
+  };
+  open_window(options);
+}
+
+PanelWindow::~PanelWindow() {
+  if (imgui_ready_) {
+    ImGui_ImplSDLRenderer_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+  }
+  presented_.reset();
+  cursors_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void PanelWindow::open_window(const WindowOptions& options) {
+  // The first click on a window in the background works the gauge under it too.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A desktop's compositor stays on while the panel is shown.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+
+  // The first size: the panel at the asked scale, shrunk to fit the screen's free area.
+  const double pw = session_->view().width(), ph = session_->view().height();
+  SDL_Rect usable{0, 0, 1280, 800};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  double w = pw * options.window_scale, h = ph * options.window_scale;
+  const double fit = std::min({1.0, 0.95 * usable.w / w, 0.95 * usable.h / h});
+  w *= fit;
+  h *= fit;
+  window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, int(std::lround(w))),
+                             std::max(1, int(std::lround(h))), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(window_, 160, 100);
+
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) throw WindowError(std::string("cannot draw into the window: ") + SDL_GetError());
+
+  presented_ = std::make_unique<PresentedFrame>(renderer_);
+  cursors_ = std::make_unique<Cursors>();
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the window leaves no files behind
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // the window sets the pointer's shape itself
+  ImGui::StyleColorsDark();
+  // Letters rasterised at the display's density stay sharp on high-density screens.
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  const float density = std::max(1.0f, float(dw) / float(std::max(1, ww)));
+  ImFontConfig font;
+  font.SizePixels = std::round(13.0f * density);
+  io.Fonts->AddFontDefault(&font);
+  io.FontGlobalScale = 1.0f / density;
+  ImGui_ImplSDL2_InitForSDLRenderer(window_);
+  ImGui_ImplSDLRenderer_Init(renderer_);
+  imgui_ready_ = true;
+
+  fit_to_window();
+  update_title();
+}
+
+bool PanelWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void PanelWindow::fit_to_window() {
+  int ww = 1, wh = 1, dw = 1, dh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  pixels_per_unit_ = ww > 0 ? double(dw) / ww : 1.0;
+  PanelView& view = session_->view();
+  box_ = fit_panel(view.width(), view.height(), dw, dh);
+  // The bitmaps are prepared at the display's own scale, so nothing is scaled on the way to the screen.
+  if (box_.scale != view.scale()) view.set_scale(box_.scale);
+  box_.width = view.frame_width();
+  box_.height = view.frame_height();
+}
+
+bool PanelWindow::pointer_on_frame(double& fx, double& fy) const {
+  if (!pointer_inside_) return false;
+  box_.window_to_frame(pointer_x_, pointer_y_, pixels_per_unit_, fx, fy);
+  return box_.contains_frame_point(fx, fy);
+}
+
+void PanelWindow::handle_event(const SDL_Event& e) {
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  const ImGuiIO& io = ImGui::GetIO();
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_ENTER: pointer_inside_ = true; break;
+        case SDL_WINDOWEVENT_LEAVE: pointer_inside_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // A button let go elsewhere never reaches the window: a held knob stops here.
+          if (pressed_on_panel_) session_->view().release();
+          pressed_on_panel_ = false;
+          break;
+        default: break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      presented_ = std::make_unique<PresentedFrame>(renderer_);
+      break;
+    case SDL_MOUSEMOTION:
+      pointer_inside_ = true;
+      pointer_x_ = e.motion.x;
+      pointer_y_ = e.motion.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      pointer_inside_ = true;
+      pointer_x_ = e.button.x;
+      pointer_y_ = e.button.y;
+      if (imgui_has_pointer()) break;  // a click on the inspector is the inspector's
+      double fx = 0, fy = 0;
+      if (!pointer_on_frame(fx, fy)) break;
+      session_->view().press(fx, fy);
+      pressed_on_panel_ = true;
+      hover_.clicked();
+      break;
+    }
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT || !pressed_on_panel_) break;
+      session_->view().release();
+      pressed_on_panel_ = false;
+      break;
+    case SDL_KEYDOWN: {
+      if (e.key.repeat) break;
+      const auto action = action_for_key(e.key.keysym.sym, e.key.keysym.mod);
+      // Keys typed into the inspector's fields are the inspector's; quitting always works.
+      if (!action || (io.WantCaptureKeyboard && *action != WindowAction::Quit)) break;
+      perform(*action);
+      break;
+    }
+    default: break;
+  }
+}
+
+void PanelWindow::perform(WindowAction action) {
+  if (auto scale = direct_time_scale(action)) {
+    controls_.pace.time_scale = *scale;
+    return;
+  }
+  switch (action) {
+    case WindowAction::ToggleLighting: controls_.night = !controls_.night; break;
+    case WindowAction::TogglePause: controls_.pace.paused = !controls_.pace.paused; break;
+    case WindowAction::TimeScaleUp: controls_.pace.time_scale = step_time_scale(controls_.pace.time_scale, +1); break;
+    case WindowAction::TimeScaleDown: controls_.pace.time_scale = step_time_scale(controls_.pace.time_scale, -1); break;
+    case WindowAction::Restart: controls_.restart = true; break;
+    case WindowAction::ToggleFullscreen: SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); break;
+    case WindowAction::Screenshot: panel_picture_due_ = true; break;
+    case WindowAction::ToggleInspector: controls_.inspector = !controls_.inspector; break;
+    case WindowAction::ToggleHotspots: controls_.hotspots = !controls_.hotspots; break;
+    case WindowAction::Escape:
+      if (fullscreen()) SDL_SetWindowFullscreen(window_, 0);
+      else quit_ = true;
+      break;
+    case WindowAction::Quit: quit_ = true; break;
+    default: break;
+  }
+}
+
+void PanelWindow::move_pointer_to_panel_point(double px, double py) {
+  double wx = 0, wy = 0;
+  box_.panel_to_window(px, py, pixels_per_unit_, wx, wy);
+  const int x = int(std::lround(wx)), y = int(std::lround(wy));
+  // The system's pointer moves too, so that what follows the pointer (the
+  // inspector, the tooltip's place) sees the same point.
+  SDL_WarpMouseInWindow(window_, x, y);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(window_);
+  e.motion.x = x;
+  e.motion.y = y;
+  handle_event(e);
+}
+
+void PanelWindow::dispatch_script(double until_s) {
+  for (; next_step_ < script_.size() && script_[next_step_].time_s <= until_s + 1e-9; ++next_step_) {
+    const ScriptStep& s = script_[next_step_];
+    SDL_Event e{};
+    switch (s.kind) {
+      case ScriptStep::Kind::Move: move_pointer_to_panel_point(s.x, s.y); break;
+      case ScriptStep::Kind::Press:
+      case ScriptStep::Kind::Release:
+        if (s.has_point) move_pointer_to_panel_point(s.x, s.y);
+        e.type = s.kind == ScriptStep::Kind::Press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(window_);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = s.kind == ScriptStep::Kind::Press ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = int(std::lround(pointer_x_));
+        e.button.y = int(std::lround(pointer_y_));
+        handle_event(e);
+        break;
+      case ScriptStep::Kind::Key:
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = SDL_GetWindowID(window_);
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = s.key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(s.key);
+        e.key.keysym.mod = s.modifiers;
+        handle_event(e);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        handle_event(e);
+        break;
+      case ScriptStep::Kind::Screenshot: pictures_due_.push_back(s.path); break;
+      case ScriptStep::Kind::Quit: quit_ = true; break;
+    }
+  }
+}
+
+void PanelWindow::apply_controls() {
+  PanelView& view = session_->view();
+  const Lighting lighting = controls_.night ? Lighting::Night : Lighting::Day;
+  if (view.lighting() != lighting) view.set_lighting(lighting);
+  if (controls_.restart) {
+    if (pressed_on_panel_) view.release();
+    pressed_on_panel_ = false;
+    session_->restart();
+    controls_.restart = false;
+  }
+  update_title();
+}
+
+void PanelWindow::update_title() {
+  std::string title = WindowTitle;
+  if (controls_.pace.paused) title += " (paused)";
+  if (controls_.pace.time_scale != 1.0) title += " (time " + scale_text(controls_.pace.time_scale) + ")";
+  if (title != title_) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
+  }
+}
+
+bool PanelWindow::imgui_has_pointer() const {
+  return ImGui::GetIO().WantCaptureMouse || (pointer_inside_ && over_imgui_window(pointer_x_, pointer_y_));
+}
+
+void PanelWindow::update_pointer() {
+  double fx = 0, fy = 0;
+  const bool on_imgui = imgui_has_pointer();
+  const bool on_panel = !on_imgui && pointer_on_frame(fx, fy);
+  const PanelView& view = session_->view();
+  if (on_imgui) cursors_->show_system(system_cursor_for(ImGui::GetMouseCursor()));
+  else cursors_->show_gauge_cursor(on_panel ? view.cursor_at(fx, fy) : frame::Cursor::None);
+
+  // Tooltips wait on the window's clock, like everything else the window times.
+  const double now = clock_.step_time_s();
+  hover_.observe(on_panel && !pressed_on_panel_ ? view.help_id_at(fx, fy) : 0, now);
+  if (const uint32_t help = hover_.showing(now)) {
+    const std::string text = tooltip_text(help);
+    if (!text.empty()) {
+      ImGui::BeginTooltip();
+      ImGui::TextUnformatted(text.c_str());
+      ImGui::EndTooltip();
+    }
+  }
+}
+
+void PanelWindow::draw_overlays() {
+  inspector_.draw(*session_, controls_, warnings_);
+  update_pointer();
+  if (!toast_.empty() && SDL_GetTicks64() < toast_until_ms_) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y - 12), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
+    ImGui::SetNextWindowBgAlpha(0.8f);
+    constexpr ImGuiWindowFlags Flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    if (ImGui::Begin("##toast", nullptr, Flags)) ImGui::TextUnformatted(toast_.c_str());
+    ImGui::End();
+  }
+}
+
+void PanelWindow::take_pictures() {
+  for (const std::string& path : pictures_due_) {
+    std::string error;
+    if (!write_renderer_png(renderer_, path, error)) {
+      std::fprintf(stderr, "panel: %s\n", error.c_str());
+      status_ = 1;
+    }
+  }
+  pictures_due_.clear();
+  if (!panel_picture_due_) return;
+  panel_picture_due_ = false;
+  const std::string path = new_screenshot_path(".");
+  std::string error;
+  if (write_surface_png(presented_->shown(), path, error)) {
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(path, ec).lexically_normal();
+    toast_ = "Screenshot written to " + (ec ? path : full.string());
+    std::printf("%s\n", toast_.c_str());
+    std::fflush(stdout);
+  } else {
+    toast_ = "Screenshot failed: " + error;
+    std::fprintf(stderr, "panel: %s\n", error.c_str());
+  }
+  toast_until_ms_ = SDL_GetTicks64() + ToastDuration_ms;
+}
+
+int PanelWindow::run() {
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double ticks_per_s = double(SDL_GetPerformanceFrequency());
+  dispatch_script(0);
+  while (true) {
+    const uint64_t frame_start = SDL_GetPerformanceCounter();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle_event(e);
+    fit_to_window();
+
+    const uint64_t now = SDL_GetPerformanceCounter();
+    clock_.add(double(now - last) / ticks_per_s);
+    last = now;
+    // A picture or the end asked for at some update shows exactly that update.
+    while (!quit_ && pictures_due_.empty() && clock_.take()) {
+      dispatch_script(clock_.step_time_s());
+      step_panel(*session_, controls_.pace, clock_.step_s());
+    }
+    apply_controls();
+
+    const std::vector<PanelView::Rect> dirty = session_->view().draw();
+    presented_->upload(session_->view(), dirty, controls_.hotspots);
+
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    draw_overlays();
+    ImGui::Render();
+
+    SDL_SetRenderDrawColor(renderer_, LetterboxColour.r, LetterboxColour.g, LetterboxColour.b, LetterboxColour.a);
+    SDL_RenderClear(renderer_);
+    presented_->render(box_);
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    take_pictures();
+    SDL_RenderPresent(renderer_);
+    if (quit_) break;
+
+    // Where presenting does not wait for the display, the loop waits itself,
+    // so an idle panel does not spin a processor.
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const double spent_s = double(SDL_GetPerformanceCounter() - frame_start) / ticks_per_s;
+    const double frame_s = 1.0 / refresh;
+    if (spent_s < frame_s) SDL_Delay(Uint32((frame_s - spent_s) * 1000));
+  }
+  return status_;
+}
+
+}  // namespace panel

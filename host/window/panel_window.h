@@ -1,0 +1,92 @@
+// The panel window itself: one SDL window and renderer, the running panel,
+// the inspector, and the loop that ties input, updates and presenting
+// together. Updates run on the window's fixed clock; every frame presents
+// what Cairo redrew since the last one.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/compose/panel_session.h"
+#include "host/window/cursors.h"
+#include "host/window/fixed_step_clock.h"
+#include "host/window/hover_timer.h"
+#include "host/window/input_script.h"
+#include "host/window/inspector.h"
+#include "host/window/key_bindings.h"
+#include "host/window/letterbox.h"
+#include "host/window/presented_frame.h"
+#include "host/window/window.h"
+
+namespace panel {
+
+// The window cannot be opened or drawn into.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class PanelWindow {
+ public:
+  // Loads the panel and opens the window. Throws LayoutError or
+  // ScenarioError for a broken file, WindowError when there is no display.
+  PanelWindow(const WindowOptions& options, std::vector<ScriptStep> script);
+  ~PanelWindow();
+  PanelWindow(const PanelWindow&) = delete;
+  PanelWindow& operator=(const PanelWindow&) = delete;
+
+  // Runs until the window is closed; the exit status.
+  int run();
+
+ private:
+  void open_window(const WindowOptions& options);
+  void handle_event(const SDL_Event& e);
+  void perform(WindowAction action);
+  void dispatch_script(double until_s);
+  void move_pointer_to_panel_point(double px, double py);
+  void fit_to_window();
+  bool pointer_on_frame(double& fx, double& fy) const;
+  bool imgui_has_pointer() const;
+  void apply_controls();
+  void update_pointer();
+  void draw_overlays();
+  void take_pictures();
+  void update_title();
+  bool fullscreen() const;
+
+  std::unique_ptr<PanelSession> session_;
+  std::vector<std::string> warnings_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool imgui_ready_ = false;
+  std::unique_ptr<PresentedFrame> presented_;
+  std::unique_ptr<Cursors> cursors_;
+  Inspector inspector_;
+  HoverTimer hover_;
+  FixedStepClock clock_{1.0 / UpdatesPerSecond, 4};
+  WindowControls controls_;
+  Letterbox box_;
+  double pixels_per_unit_ = 1;  // device pixels per window unit
+
+  // The pointer, in window units.
+  bool pointer_inside_ = false;
+  double pointer_x_ = 0, pointer_y_ = 0;
+  bool pressed_on_panel_ = false;
+
+  std::vector<ScriptStep> script_;
+  size_t next_step_ = 0;
+  std::vector<std::string> pictures_due_;  // window frames to write at the end of this frame
+  bool panel_picture_due_ = false;         // the user's screenshot key
+  bool quit_ = false;
+  int status_ = 0;
+
+  std::string toast_;
+  uint64_t toast_until_ms_ = 0;
+  std::string title_;
+};
+
+}  // namespace panel

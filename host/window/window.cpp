@@ -1,0 +1,79 @@
+#include "window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/panel/layout.h"
+#include "host/panel/scenario.h"
+#include "host/window/input_script.h"
+#include "host/window/panel_window.h"
+
+namespace panel {
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitBadInput = 2;
+
+void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n", message.c_str()); }
+
+std::string check_options(const WindowOptions& o) {
+  if (!(o.time_scale >= 0.25 && o.time_scale <= 16)) return "--time-scale: " + std::to_string(o.time_scale) + " is not between 0.25 and 16";
+  if (!(o.window_scale > 0) || !std::isfinite(o.window_scale)) return "--scale: " + std::to_string(o.window_scale) + " is not a positive scale";
+  if (!(o.screenshot_after_s >= 0) || !std::isfinite(o.screenshot_after_s))
+    return "--after: " + std::to_string(o.screenshot_after_s) + " is not a time in seconds";
+  if (o.no_scenario && !o.scenario_path.empty()) return "--scenario: a flight was named together with --no-scenario";
+  return {};
+}
+
+}  // namespace
+
+int run_window(const WindowOptions& options) {
+  if (const std::string problem = check_options(options); !problem.empty()) {
+    error_line(problem);
+    return ExitBadInput;
+  }
+  std::vector<ScriptStep> script;
+  try {
+    if (!options.script_path.empty()) script = load_input_script(options.script_path);
+  } catch (const ScriptError& e) {
+    error_line(e.what());
+    return ExitBadInput;
+  }
+  if (!options.screenshot_path.empty()) {
+    ScriptStep picture;
+    picture.time_s = options.screenshot_after_s;
+    picture.kind = ScriptStep::Kind::Screenshot;
+    picture.path = options.screenshot_path;
+    ScriptStep quit;
+    quit.time_s = options.screenshot_after_s;
+    quit.kind = ScriptStep::Kind::Quit;
+    // After every scripted step of the same moment, so that the picture shows them.
+    auto at = std::upper_bound(script.begin(), script.end(), picture.time_s,
+                               [](double t, const ScriptStep& s) { return t < s.time_s; });
+    at = script.insert(at, picture);
+    script.insert(at + 1, quit);
+  }
+  try {
+    PanelWindow window(options, std::move(script));
+    return window.run();
+  } catch (const LayoutError& e) {
+    error_line(e.what());
+    return ExitBadInput;
+  } catch (const ScenarioError& e) {
+    error_line(e.what());
+    return ExitBadInput;
+  } catch (const WindowError& e) {
+    error_line(e.what());
+    return ExitFailure;
+  } catch (const std::exception& e) {
+    error_line(e.what());
+    return ExitFailure;
+  }
+}
+
+}  // namespace panel

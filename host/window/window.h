@@ -1,0 +1,54 @@
+// The interactive panel window: the whole panel in a resizable window, the
+// flight running under it, the mouse working the gauges, and an inspector of
+// the aircraft's variables, failures and key events.
+#pragma once
+
+#include <string>
+
+namespace panel {
+
+struct WindowOptions {
+  std::string module_dir;     // where the gauge modules are; empty: the host's default folder
+  std::string layout_path;    // the panel layout; empty: the layout that ships with the project
+  std::string scenario_path;  // the flight; empty: the demo flight that ships with the project
+  bool no_scenario = false;   // true: no flight at all, the aircraft stays parked
+  bool start_paused = false;  // the flight starts paused
+  double time_scale = 1.0;    // host seconds per real second while the flight runs (0.25 to 16)
+  bool night = false;         // start in night lighting
+  double window_scale = 1.0;  // the window's first size: screen points per panel pixel (fitted to the screen)
+  bool inspector = false;     // start with the inspector open
+
+  // For tests and scripted checks: after `screenshot_after_s` seconds of the
+  // window's clock, the window's frame as presented is written to
+  // `screenshot_path` as a PNG and the window closes.
+  std::string screenshot_path;
+  double screenshot_after_s = 1.0;
+  // A file of timed mouse and key actions performed as if a user did them
+  // (see input_script.h for its lines).
+  std::string script_path;
+};
+
+// Opens the window and runs until it is closed. Returns 0 when closed
+// normally, 1 when the window cannot be opened or a screenshot cannot be
+// written, 2 when an option or a file it names is unusable (each told on
+// stderr in one line).
+int run_window(const WindowOptions& options);
+
+// The keys of the window, for the command's help.
+inline constexpr const char* WindowKeyHelp =
+    "Keys in the panel window:\n"
+    "  N           day or night lighting\n"
+    "  Space       pause or resume the flight\n"
+    "  1 2 3 4     time scale 1x, 2x, 4x, 8x\n"
+    "  + -         time scale a step up or down (1/4x to 16x)\n"
+    "  R           restart the flight\n"
+    "  F11 or F    full screen on or off\n"
+    "  F12         screenshot of the panel (a PNG in the current folder)\n"
+    "  Tab or I    inspector on or off\n"
+    "  H           outline every mouse area\n"
+    "  Esc         leave full screen, otherwise quit\n"
+    "  Ctrl+Q      quit\n"
+    "Mouse: click switches, buttons and knobs as on the aircraft; hold a knob to keep it turning.\n"
+    "Resting the pointer on a gauge shows what it is.\n";
+
+}  // namespace panel

@@ -1,0 +1,486 @@
+// The whole window under a virtual X server: started as a child program with
+// a script of mouse and key actions, its screenshots compared with what a
+// headless panel in the same state draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "host/aircraft/keys.h"
+#include "host/compose/panel_design.h"
+#include "host/compose/panel_session.h"
+#include "host/window/letterbox.h"
+#include "host/window/window_step.h"
+#include "virtual_display.h"
+#include "window_pictures.h"
+
+namespace panel {
+namespace {
+
+using test::Image;
+
+constexpr int ScreenWidth = 1280, ScreenHeight = 800;
+// The window's bars, as the window paints them.
+constexpr uint32_t LetterboxColour = 0x101214;
+
+std::string shipped_layout() {
+  const std::string layout = std::string(PANEL_SOURCE_PANELS) + "/default_layout.toml";
+  return std::filesystem::exists(layout) ? layout : std::string();
+}
+
+// The panel every test shows: the shipped layout (or every module in rows),
+// the aircraft parked, the flight paused, so that a moment of it is the same
+// in the window and in the headless reference.
+PanelSessionOptions panel_options(double scale, Lighting lighting, const std::string& layout) {
+  PanelSessionOptions o;
+  o.layout_path = layout;
+  o.scale = scale;
+  o.lighting = lighting;
+  return o;
+}
+
+std::vector<std::string> panel_args(const std::string& layout) {
+  std::vector<std::string> args = {WINDOW_RUNNER, "--no-scenario", "--paused"};
+  if (!layout.empty()) {
+    args.push_back("--layout");
+    args.push_back(layout);
+  }
+  return args;
+}
+
+// A headless panel in the state the window is in.
+class Reference {
+ public:
+  explicit Reference(double scale, Lighting lighting = Lighting::Day, const std::string& layout = shipped_layout())
+      : session_(panel_options(scale, lighting, layout)) {
+    step();
+  }
+  PanelView& view() { return session_.view(); }
+  void step() { step_panel(session_, {.paused = true, .time_scale = 1}, 1.0 / 18); }
+  // A click as the window makes it from a panel point: through the window's
+  // whole pixels, one update between press and release.
+  void click(const Letterbox& box, double px, double py) {
+    const double fx = std::lround(px * box.scale + box.x) - box.x, fy = std::lround(py * box.scale + box.y) - box.y;
+    view().press(fx, fy);
+    step();
+    view().release();
+    step();
+  }
+  Image frame() {
+    view().draw(true);
+    return test::image_of(view().frame());
+  }
+  Image frame_with_outlines() {
+    view().draw(true);
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view().frame_width(), view().frame_height());
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, view().frame(), 0, 0);
+    cairo_paint(cr);
+    view().draw_hotspots(cr);
+    cairo_destroy(cr);
+    Image image = test::image_of(copy);
+    cairo_surface_destroy(copy);
+    return image;
+  }
+
+ private:
+  PanelSession session_;
+};
+
+// The panel with no gauge on it, as the same layout paints it.
+Image bare_panel(double scale) {
+  const std::string layout = shipped_layout();
+  PanelDesign design = layout.empty() ? design_of_all_modules(default_module_dir()) : design_from_layout(load_layout(layout));
+  design.gauges.clear();
+  Host host(make_simulated_aircraft());
+  PanelView view(host, design, default_module_dir());
+  view.set_scale(scale);
+  view.draw(true);
+  return test::image_of(view.frame());
+}
+
+// A panel point over no gauge, where the pointer can rest without a tooltip.
+void quiet_point(PanelView& view, double& px, double& py) {
+  for (double y = 2; y < view.height(); y += 4)
+    for (double x = 2; x < view.width(); x += 4) {
+      double gx = 0, gy = 0;
+      if (!view.gauge_at(x * view.scale(), y * view.scale(), gx, gy)) {
+        px = x;
+        py = y;
+        return;
+      }
+    }
+  FAIL() << "every point of the panel is covered by a gauge";
+}
+
+// The centre of a module's first clickable area, in panel pixels.
+bool switch_point(PanelView& view, const std::string& module, double& px, double& py) {
+  for (const auto& p : view.gauges()) {
+    if (p->module->name() != module) continue;
+    const frame::Size bg = p->module->background_size();
+    for (const ResolvedArea& a : p->gauge->mouse().areas()) {
+      if (!a.child) continue;
+      px = p->x + (a.x + a.width / 2) * p->width / bg.width;
+      py = p->y + (a.y + a.height / 2) * p->height / bg.height;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where a module's gauge stands in the frame, in device pixels.
+PanelView::Rect gauge_rect(PanelView& view, const std::string& module) {
+  for (const auto& p : view.gauges())
+    if (p->module->name() == module) return view.device_rect(*p);
+  return {0, 0, 0, 0};
+}
+
+class WindowOnDisplay : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (test::VirtualDisplay::find_server().empty()) return;
+    display_ = new test::VirtualDisplay;
+    if (!display_->start(ScreenWidth, ScreenHeight, display_error_)) {
+      delete display_;
+      display_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+  void SetUp() override {
+    if (test::VirtualDisplay::find_server().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_NE(display_, nullptr) << display_error_;
+    folder_ = test::new_temp_folder();
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+
+  std::string picture_path(int n) const { return folder_ + "/shot" + std::to_string(n) + ".png"; }
+
+  // Runs the window with this script and extra options; every "shotN.png" of
+  // the script is written into the test's folder.
+  test::ChildResult run(const std::string& script, std::vector<std::string> extra = {}, const std::string& cwd = {},
+                        const std::string& layout = shipped_layout()) {
+    const std::string script_path = folder_ + "/window.script";
+    std::string text;
+    // Pictures land in the test's folder.
+    for (size_t at = 0, next = 0; at < script.size(); at = next) {
+      next = script.find("screenshot ", at);
+      if (next == std::string::npos) next = script.size();
+      else next += std::string("screenshot ").size();
+      text += script.substr(at, next - at);
+      if (next < script.size()) text += folder_ + "/";
+    }
+    std::ofstream(script_path) << text;
+    std::vector<std::string> args = panel_args(layout);
+    args.push_back("--script");
+    args.push_back(script_path);
+    args.insert(args.end(), extra.begin(), extra.end());
+    test::ChildOptions options;
+    options.env = {"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11"};
+    options.unset = {"WAYLAND_DISPLAY"};
+    options.cwd = cwd;
+    options.timeout_s = 180;
+    test::ChildResult r = test::run_child(args, options);
+    EXPECT_FALSE(r.timed_out) << "the window did not close";
+    EXPECT_EQ(r.signal, 0) << "the window ended by signal " << r.signal << "\n" << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  }
+
+  Image picture(int n) {
+    Image image = test::load_png(picture_path(n));
+    EXPECT_FALSE(image.empty()) << picture_path(n) << " was not written";
+    return image;
+  }
+
+  // The window's picture split into the panel's frame (checked against the
+  // letterbox) and the bars around it.
+  Image frame_of(const Image& window, Letterbox& box, double panel_w, double panel_h) {
+    box = fit_panel(panel_w, panel_h, window.width, window.height);
+    Image inner = test::crop(window, box.x, box.y, box.width, box.height);
+    long off_bars = 0;
+    for (int y = 0; y < window.height; ++y)
+      for (int x = 0; x < window.width; ++x) {
+        const bool inside = x >= box.x && y >= box.y && x < box.x + box.width && y < box.y + box.height;
+        if (!inside && window.at(x, y) != LetterboxColour) ++off_bars;
+      }
+    EXPECT_EQ(off_bars, 0) << "the bars beside the panel are plain";
+    return inner;
+  }
+
+  static test::VirtualDisplay* display_;
+  static std::string display_error_;
+  std::string folder_;
+};
+
+test::VirtualDisplay* WindowOnDisplay::display_ = nullptr;
+std::string WindowOnDisplay::display_error_;
+
+// The panel's size in panel pixels and a quiet point, from a headless panel.
+struct PanelFacts {
+  double width = 0, height = 0;
+  double quiet_x = 0, quiet_y = 0;
+};
+
+PanelFacts panel_facts() {
+  Reference r(1.0);
+  PanelFacts f;
+  f.width = r.view().width();
+  f.height = r.view().height();
+  quiet_point(r.view(), f.quiet_x, f.quiet_y);
+  return f;
+}
+
+std::string move_line(double t, double x, double y) {
+  return std::to_string(t) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+struct ScaleCase {
+  const char* name;
+  double window_scale;
+};
+
+class WindowScreenshot : public WindowOnDisplay, public testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(WindowScreenshot, ShowsThePanelAsAHeadlessPanelDrawsIt) {
+  const PanelFacts f = panel_facts();
+  run(move_line(0, f.quiet_x, f.quiet_y) + "0.5 screenshot shot0.png\n0.5 quit\n",
+      {"--scale", std::to_string(GetParam().window_scale)});
+  const Image window = picture(0);
+  ASSERT_FALSE(window.empty());
+  // The window opened at the asked size, fitted to the screen.
+  const double fit = std::min({1.0, 0.95 * ScreenWidth / (f.width * GetParam().window_scale),
+                               0.95 * ScreenHeight / (f.height * GetParam().window_scale)});
+  EXPECT_NEAR(window.width, f.width * GetParam().window_scale * fit, 1.0);
+  EXPECT_NEAR(window.height, f.height * GetParam().window_scale * fit, 1.0);
+
+  Letterbox box;
+  const Image shown = frame_of(window, box, f.width, f.height);
+  Reference reference(box.scale);
+  const Image expected = reference.frame();
+  const test::Difference d = test::difference(shown, expected);
+  EXPECT_TRUE(d.none()) << d.count << " pixels differ, within (" << d.x0 << ", " << d.y0 << ") to (" << d.x1 << ", " << d.y1 << ")";
+
+  // The gauges stand where the layout puts them: most of them paint their
+  // place (a lamp that is off may show nothing of itself).
+  const Image bare = bare_panel(box.scale);
+  ASSERT_EQ(bare.width, shown.width);
+  size_t painting = 0;
+  for (const auto& p : reference.view().gauges()) {
+    const PanelView::Rect r = reference.view().device_rect(*p);
+    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y), x1 = std::min(shown.width, r.x + r.w), y1 = std::min(shown.height, r.y + r.h);
+    if (!test::difference(test::crop(shown, x0, y0, x1 - x0, y1 - y0), test::crop(bare, x0, y0, x1 - x0, y1 - y0)).none()) ++painting;
+  }
+  EXPECT_GE(painting * 2, reference.view().gauges().size());
+  EXPECT_GT(painting, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenshot, testing::Values(ScaleCase{"Full", 1.0}, ScaleCase{"Smaller", 0.55}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SwitchCase {
+  const char* module;
+};
+
+class WindowClick : public WindowOnDisplay, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(WindowClick, AClickOnASwitchFlipsItInTheNextScreenshot) {
+  const PanelFacts f = panel_facts();
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0);
+    ASSERT_TRUE(switch_point(probe.view(), GetParam().module, sx, sy)) << GetParam().module << " is not on the panel";
+  }
+  run(move_line(0, f.quiet_x, f.quiet_y) + "0.3 screenshot shot0.png\n" + "0.5 click " + std::to_string(sx) + " " +
+      std::to_string(sy) + "\n" + move_line(0.7, f.quiet_x, f.quiet_y) + "1.0 screenshot shot1.png\n1.0 quit\n");
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, f.width, f.height);
+  const Image after = frame_of(picture(1), box, f.width, f.height);
+
+  Reference reference(box.scale);
+  EXPECT_TRUE(test::difference(before, reference.frame()).none());
+  reference.click(box, sx, sy);
+  const test::Difference d = test::difference(after, reference.frame());
+  EXPECT_TRUE(d.none()) << d.count << " pixels differ from the clicked panel";
+
+  const test::Difference changed = test::difference(before, after);
+  ASSERT_FALSE(changed.none()) << "the click changed nothing";
+  const PanelView::Rect r = gauge_rect(reference.view(), GetParam().module);
+  EXPECT_GE(changed.x0, r.x);
+  EXPECT_GE(changed.y0, r.y);
+  EXPECT_LE(changed.x1, r.x + r.w);
+  EXPECT_LE(changed.y1, r.y + r.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, WindowClick, testing::Values(SwitchCase{"pitot_heat"}, SwitchCase{"landing_lights"}),
+                         [](const auto& info) { return std::string(info.param.module); });
+
+TEST_F(WindowOnDisplay, ATooltipShowsAfterThePointerRestsOnAGauge) {
+  const PanelFacts f = panel_facts();
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0);
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  run(move_line(0.1, sx, sy) + "0.4 screenshot shot0.png\n1.2 screenshot shot1.png\n1.2 quit\n");
+  Letterbox box;
+  const Image early = frame_of(picture(0), box, f.width, f.height);
+  const Image late = frame_of(picture(1), box, f.width, f.height);
+  Reference reference(box.scale);
+  const Image expected = reference.frame();
+  EXPECT_TRUE(test::difference(early, expected).none()) << "no tooltip before the pointer has rested";
+  const test::Difference tip = test::difference(late, expected);
+  ASSERT_FALSE(tip.none()) << "no tooltip after resting";
+  // The tooltip stands by the pointer.
+  const double px = sx * box.scale, py = sy * box.scale;
+  const double gap_x = std::max({0.0, tip.x0 - px, px - tip.x1}), gap_y = std::max({0.0, tip.y0 - py, py - tip.y1});
+  EXPECT_LT(std::hypot(gap_x, gap_y), 40) << "the tooltip at (" << tip.x0 << ", " << tip.y0 << ") to (" << tip.x1 << ", " << tip.y1
+                                          << ") is far from the pointer at (" << px << ", " << py << ")";
+  EXPECT_GT(tip.x1 - tip.x0, 40) << "a line of text is wider than this";
+  EXPECT_LT(tip.y1 - tip.y0, 60) << "one line of text is not this tall";
+}
+
+TEST_F(WindowOnDisplay, TheNightKeyShowsTheNightPanelAndBack) {
+  const PanelFacts f = panel_facts();
+  run(move_line(0, f.quiet_x, f.quiet_y) + "0.2 key N\n0.5 screenshot shot0.png\n0.6 key N\n0.9 screenshot shot1.png\n0.9 quit\n");
+  Letterbox box;
+  const Image night = frame_of(picture(0), box, f.width, f.height);
+  const Image day = frame_of(picture(1), box, f.width, f.height);
+  Reference night_reference(box.scale, Lighting::Night), day_reference(box.scale);
+  const Image expected_night = night_reference.frame(), expected_day = day_reference.frame();
+  ASSERT_FALSE(test::difference(expected_night, expected_day).none());
+  EXPECT_TRUE(test::difference(night, expected_night).none());
+  EXPECT_TRUE(test::difference(day, expected_day).none());
+}
+
+TEST_F(WindowOnDisplay, TheOutlineKeyDrawsMouseAreasOverThePanelNotIntoIt) {
+  const PanelFacts f = panel_facts();
+  run(move_line(0, f.quiet_x, f.quiet_y) + "0.2 key H\n0.5 screenshot shot0.png\n0.6 key H\n0.9 screenshot shot1.png\n0.9 quit\n");
+  Letterbox box;
+  const Image outlined = frame_of(picture(0), box, f.width, f.height);
+  const Image plain = frame_of(picture(1), box, f.width, f.height);
+  Reference reference(box.scale);
+  EXPECT_TRUE(test::difference(outlined, reference.frame_with_outlines()).none());
+  EXPECT_TRUE(test::difference(plain, reference.frame()).none()) << "the outlines stay out of the cached gauges";
+}
+
+TEST_F(WindowOnDisplay, TheInspectorOpensOverThePanelAndKeepsItsClicks) {
+  // A small panel with a switch where the inspector opens, at the window's right.
+  const std::string layout = folder_ + "/switch_at_right.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 800\nheight = 400\nbackground = \"#3a3f44\"\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 640\ny = 200\nwidth = 62\n";
+  Reference reference(1.0, Lighting::Day, layout);
+  double sx = 0, sy = 0, qx = 0, qy = 0;
+  ASSERT_TRUE(switch_point(reference.view(), "pitot_heat", sx, sy));
+  quiet_point(reference.view(), qx, qy);
+
+  run(move_line(0, qx, qy) + "0.2 key Tab\n0.6 screenshot shot0.png\n" + "0.7 click " + std::to_string(sx) + " " +
+          std::to_string(sy) + "\n" + "0.9 key Tab\n" + move_line(0.9, qx, qy) + "1.2 screenshot shot1.png\n1.2 quit\n",
+      {}, {}, layout);
+  Letterbox box;
+  const Image with_inspector = frame_of(picture(0), box, 800, 400);
+  ASSERT_DOUBLE_EQ(box.scale, 1.0);
+  const Image expected = reference.frame();
+  const test::Difference covered = test::difference(with_inspector, expected);
+  ASSERT_FALSE(covered.none()) << "no inspector shown";
+  EXPECT_GT(covered.x0, with_inspector.width / 4) << "the inspector opens at the window's right";
+  EXPECT_GT(covered.y1 - covered.y0, with_inspector.height / 2) << "the inspector runs down the window";
+  ASSERT_TRUE(sx > covered.x0 && sx < covered.x1 && sy > covered.y0 && sy < covered.y1) << "the switch lies under the inspector";
+
+  // The press on the inspector over the switch left the switch alone.
+  const Image after = frame_of(picture(1), box, 800, 400);
+  EXPECT_TRUE(test::difference(after, expected).none()) << "the click went through the inspector to the panel";
+}
+
+TEST_F(WindowOnDisplay, TheScreenshotKeyWritesThePanelIntoTheCurrentFolder) {
+  const PanelFacts f = panel_facts();
+  const std::string cwd = folder_ + "/pictures";
+  std::filesystem::create_directory(cwd);
+  const test::ChildResult r = run(move_line(0, f.quiet_x, f.quiet_y) + "0.3 key F12\n0.6 screenshot shot0.png\n0.6 quit\n", {}, cwd);
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(cwd)) written.push_back(entry.path().string());
+  ASSERT_EQ(written.size(), 1u);
+  const std::string name = std::filesystem::path(written[0]).filename().string();
+  EXPECT_EQ(name.rfind("panel-", 0), 0u) << name;
+  EXPECT_EQ(std::filesystem::path(name).extension(), ".png");
+  EXPECT_NE(r.out.find("Screenshot written to " + written[0]), std::string::npos) << r.out;
+
+  Letterbox box;
+  frame_of(picture(0), box, f.width, f.height);
+  Reference reference(box.scale);
+  EXPECT_TRUE(test::difference(test::load_png(written[0]), reference.frame()).none()) << "the panel alone, at the window's scale";
+}
+
+struct QuitCase {
+  const char* name;
+  const char* key;
+};
+
+class WindowQuit : public WindowOnDisplay, public testing::WithParamInterface<QuitCase> {};
+
+TEST_P(WindowQuit, TheQuitKeysCloseTheWindow) {
+  const test::ChildResult r = run(std::string("0.3 key ") + GetParam().key + "\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WindowQuit, testing::Values(QuitCase{"Escape", "Esc"}, QuitCase{"CtrlQ", "Ctrl+Q"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadInputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string script;  // written to a file named by --script when not empty
+  const char* message;
+};
+
+// Refused before any window opens, so no display is needed.
+class WindowBadInput : public testing::TestWithParam<BadInputCase> {
+ protected:
+  void SetUp() override { folder_ = test::new_temp_folder(); }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::string folder_;
+};
+
+TEST_P(WindowBadInput, IsRefusedWithOneLineNamingTheProblem) {
+  const BadInputCase& c = GetParam();
+  std::vector<std::string> args = {WINDOW_RUNNER};
+  for (const std::string& a : c.args) args.push_back(a == "FOLDER" ? folder_ : a.rfind("FOLDER/", 0) == 0 ? folder_ + a.substr(6) : a);
+  if (!c.script.empty()) {
+    std::ofstream(folder_ + "/bad.script") << c.script;
+    args.push_back("--script");
+    args.push_back(folder_ + "/bad.script");
+  }
+  const test::ChildResult r = test::run_child(args);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, WindowBadInput,
+    testing::Values(BadInputCase{"MissingScript", {"--script", "FOLDER/none.script"}, "", "none.script: cannot be read"},
+                    BadInputCase{"BadScriptLine", {}, "0.5 jump\n", "bad.script:1: 'jump' is not an action"},
+                    BadInputCase{"MissingLayout", {"--layout", "FOLDER/none.toml"}, "", "none.toml"},
+                    BadInputCase{"MissingScenario", {"--scenario", "FOLDER/none.toml"}, "", "none.toml"},
+                    BadInputCase{"ScenarioAndNoScenario", {"--no-scenario", "--scenario", "FOLDER/x.toml"}, "", "--no-scenario"},
+                    BadInputCase{"TimeScaleOutOfRange", {"--time-scale", "100"}, "", "--time-scale"},
+                    BadInputCase{"NegativeWait", {"--screenshot", "FOLDER/x.png", "--after", "-1"}, "", "--after"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace panel

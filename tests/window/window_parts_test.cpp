@@ -1,0 +1,525 @@
+// The window's parts that need no display: its clock, where the panel
+// stands in the window, tooltips' timing, the keys, scripted input, pausing,
+// and the way the frame reaches a renderer.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/aircraft/tokens.h"
+#include "host/compose/panel_session.h"
+#include "host/window/fixed_step_clock.h"
+#include "host/window/hover_timer.h"
+#include "host/window/input_script.h"
+#include "host/window/inspector.h"
+#include "host/window/key_bindings.h"
+#include "host/window/letterbox.h"
+#include "host/window/presented_frame.h"
+#include "host/window/window.h"
+#include "host/window/window_step.h"
+#include "window_pictures.h"
+
+namespace panel {
+namespace {
+
+// ---- The clock -------------------------------------------------------------
+
+struct ClockCase {
+  const char* name;
+  std::vector<double> adds;  // real seconds added, taking every due step after each
+  uint64_t steps;
+};
+
+class ClockTest : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockTest, TakesOneStepPerStepOfRealTimeAndLetsLongStallsGo) {
+  const ClockCase& c = GetParam();
+  FixedStepClock clock(1.0 / 18, 4);
+  for (double dt : c.adds) {
+    clock.add(dt);
+    while (clock.take()) {
+    }
+  }
+  EXPECT_EQ(clock.steps(), c.steps);
+  EXPECT_DOUBLE_EQ(clock.step_time_s(), double(c.steps) / 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ClockTest,
+                         testing::Values(ClockCase{"NothingBeforeTimePasses", {}, 0},
+                                         ClockCase{"LessThanAStep", {0.05}, 0},
+                                         ClockCase{"OneStepInTwoHalves", {1.0 / 36, 1.0 / 36}, 1},
+                                         ClockCase{"RemaindersCarryOver", {2.5 / 18, 0.5 / 18}, 3},
+                                         ClockCase{"ASecondIsEighteenSteps", std::vector<double>(60, 1.0 / 60), 18},
+                                         ClockCase{"AStallCatchesUpFourStepsAtMost", {10.0}, 4},
+                                         ClockCase{"AfterAStallTheClockRunsOn", {10.0, 1.0 / 18}, 5},
+                                         ClockCase{"NegativeTimeIsIgnored", {-1.0, 1.0 / 18}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Clock, DueStepsWaitUntilTaken) {
+  FixedStepClock clock(0.1, 4);
+  clock.add(0.35);
+  EXPECT_TRUE(clock.take());
+  EXPECT_TRUE(clock.take());
+  clock.add(0.0);
+  EXPECT_TRUE(clock.take());
+  EXPECT_FALSE(clock.take());
+  EXPECT_EQ(clock.steps(), 3u);
+}
+
+// ---- Where the panel stands ---------------------------------------------------
+
+struct FitCase {
+  const char* name;
+  double panel_w, panel_h;
+  int drawable_w, drawable_h;
+  double scale;
+  int x, y, w, h;
+};
+
+class FitTest : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitTest, KeepsTheProportionsAndCentresTheFrame) {
+  const FitCase& c = GetParam();
+  const Letterbox box = fit_panel(c.panel_w, c.panel_h, c.drawable_w, c.drawable_h);
+  EXPECT_NEAR(box.scale, c.scale, 1e-12);
+  EXPECT_EQ(box.x, c.x);
+  EXPECT_EQ(box.y, c.y);
+  EXPECT_EQ(box.width, c.w);
+  EXPECT_EQ(box.height, c.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FitTest,
+                         testing::Values(FitCase{"ExactFit", 800, 400, 800, 400, 1.0, 0, 0, 800, 400},
+                                         FitCase{"BarsLeftAndRight", 800, 400, 1000, 400, 1.0, 100, 0, 800, 400},
+                                         FitCase{"BarsAboveAndBelow", 800, 400, 800, 600, 1.0, 0, 100, 800, 400},
+                                         FitCase{"ShrunkWithBars", 1600, 900, 1280, 800, 0.8, 0, 40, 1280, 720},
+                                         FitCase{"DoubleDensity", 800, 400, 1600, 900, 2.0, 0, 50, 1600, 800},
+                                         FitCase{"OddSpareSplitDown", 100, 100, 101, 100, 1.0, 0, 0, 100, 100},
+                                         FitCase{"TinyWindow", 1000, 500, 1, 1, 0.001, 0, 0, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Fit, FrameSizeIsRoundedAsThePanelViewRoundsIt) {
+  for (int dw : {333, 640, 997, 1280, 2561}) {
+    const Letterbox box = fit_panel(1234.5, 678.9, dw, 2000);
+    EXPECT_EQ(box.width, std::max(1, int(std::lround(1234.5 * box.scale)))) << dw;
+    EXPECT_EQ(box.height, std::max(1, int(std::lround(678.9 * box.scale)))) << dw;
+    EXPECT_LE(box.width, dw);
+  }
+}
+
+struct PointCase {
+  double pixels_per_unit;
+  double px, py;
+};
+
+class PointTest : public testing::TestWithParam<PointCase> {};
+
+TEST_P(PointTest, PanelPointsMapToTheWindowAndBackToTheFrame) {
+  const PointCase& c = GetParam();
+  const Letterbox box = fit_panel(500, 250, int(1200 * c.pixels_per_unit), int(700 * c.pixels_per_unit));
+  double wx = 0, wy = 0, fx = 0, fy = 0;
+  box.panel_to_window(c.px, c.py, c.pixels_per_unit, wx, wy);
+  box.window_to_frame(wx, wy, c.pixels_per_unit, fx, fy);
+  EXPECT_NEAR(fx, c.px * box.scale, 1e-9);
+  EXPECT_NEAR(fy, c.py * box.scale, 1e-9);
+  EXPECT_EQ(box.contains_frame_point(fx, fy), c.px >= 0 && c.py >= 0 && c.px < 500 && c.py < 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, PointTest,
+                         testing::Values(PointCase{1, 0, 0}, PointCase{1, 250, 125}, PointCase{2, 499, 249}, PointCase{2, 10, 240},
+                                         PointCase{1.5, 123.25, 7.5}, PointCase{1, -3, 10}, PointCase{2, 500, 10}));
+
+// ---- Tooltips' timing ------------------------------------------------------------
+
+TEST(HoverTimer, ShowsOnlyAfterRestingOnOneAreaForTheDelay) {
+  HoverTimer t(0.6);
+  t.observe(0xAB57, 1.0);
+  EXPECT_EQ(t.showing(1.0), 0u);
+  EXPECT_EQ(t.showing(1.59), 0u);
+  EXPECT_EQ(t.showing(1.6), 0xAB57u);
+  t.observe(0xAB57, 2.0);  // moving within the area keeps it
+  EXPECT_EQ(t.showing(2.0), 0xAB57u);
+}
+
+TEST(HoverTimer, AnotherAreaStartsTheWaitAgain) {
+  HoverTimer t(0.6);
+  t.observe(0xAB57, 0.0);
+  t.observe(0xAB3E, 0.5);
+  EXPECT_EQ(t.showing(0.7), 0u);
+  EXPECT_EQ(t.showing(1.1), 0xAB3Eu);
+}
+
+TEST(HoverTimer, NoAreaShowsNothing) {
+  HoverTimer t(0.6);
+  t.observe(0xAB57, 0.0);
+  t.observe(0, 0.7);
+  EXPECT_EQ(t.showing(5.0), 0u);
+}
+
+TEST(HoverTimer, AClickHidesTheTooltipUntilThePointerLeavesTheArea) {
+  HoverTimer t(0.6);
+  t.observe(0xAB57, 0.0);
+  ASSERT_EQ(t.showing(1.0), 0xAB57u);
+  t.clicked();
+  t.observe(0xAB57, 1.1);
+  EXPECT_EQ(t.showing(3.0), 0u);
+  t.observe(0, 3.1);
+  t.observe(0xAB57, 3.2);
+  EXPECT_EQ(t.showing(3.9), 0xAB57u);
+}
+
+// ---- Keys -----------------------------------------------------------------------
+
+struct KeyCase {
+  SDL_Keycode key;
+  uint16_t modifiers;
+  std::optional<WindowAction> action;
+};
+
+class KeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTest, EachKeyDoesItsOneThing) {
+  const KeyCase& c = GetParam();
+  EXPECT_EQ(action_for_key(c.key, c.modifiers), c.action) << SDL_GetKeyName(c.key) << " with modifiers " << c.modifiers;
+}
+
+using enum WindowAction;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTest,
+    testing::Values(KeyCase{SDLK_n, 0, ToggleLighting}, KeyCase{SDLK_SPACE, 0, TogglePause}, KeyCase{SDLK_1, 0, TimeScale1},
+                    KeyCase{SDLK_2, 0, TimeScale2}, KeyCase{SDLK_3, 0, TimeScale4}, KeyCase{SDLK_4, 0, TimeScale8},
+                    KeyCase{SDLK_KP_3, 0, TimeScale4}, KeyCase{SDLK_5, 0, std::nullopt},
+                    KeyCase{SDLK_EQUALS, KMOD_LSHIFT, TimeScaleUp}, KeyCase{SDLK_PLUS, 0, TimeScaleUp},
+                    KeyCase{SDLK_KP_PLUS, 0, TimeScaleUp}, KeyCase{SDLK_MINUS, 0, TimeScaleDown},
+                    KeyCase{SDLK_KP_MINUS, KMOD_NUM, TimeScaleDown}, KeyCase{SDLK_r, 0, Restart},
+                    KeyCase{SDLK_F11, 0, ToggleFullscreen}, KeyCase{SDLK_f, 0, ToggleFullscreen}, KeyCase{SDLK_F12, 0, Screenshot},
+                    KeyCase{SDLK_TAB, 0, ToggleInspector}, KeyCase{SDLK_i, 0, ToggleInspector}, KeyCase{SDLK_h, 0, ToggleHotspots},
+                    KeyCase{SDLK_ESCAPE, 0, Escape}, KeyCase{SDLK_q, KMOD_LCTRL, Quit}, KeyCase{SDLK_q, KMOD_RCTRL, Quit},
+                    KeyCase{SDLK_q, 0, std::nullopt}, KeyCase{SDLK_n, KMOD_LCTRL, std::nullopt},
+                    KeyCase{SDLK_r, KMOD_LALT, std::nullopt}, KeyCase{SDLK_F4, KMOD_LALT, std::nullopt},
+                    KeyCase{SDLK_h, KMOD_LGUI, std::nullopt}, KeyCase{SDLK_n, KMOD_CAPS, ToggleLighting}));
+
+TEST(Keys, TheHelpTextNamesEveryBoundKey) {
+  const std::string help = WindowKeyHelp;
+  for (const KeyBinding& b : key_bindings()) EXPECT_NE(help.find(b.help_name), std::string::npos) << b.help_name;
+}
+
+TEST(Keys, EveryActionHasAKey) {
+  std::set<WindowAction> bound;
+  for (const KeyBinding& b : key_bindings()) bound.insert(b.action);
+  for (int a = int(ToggleLighting); a <= int(Quit); ++a) EXPECT_TRUE(bound.count(WindowAction(a))) << a;
+}
+
+struct ScaleCase {
+  double from;
+  int direction;
+  double to;
+};
+
+class TimeScaleTest : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(TimeScaleTest, StepsThroughTheScalesAndStopsAtTheEnds) {
+  const ScaleCase& c = GetParam();
+  EXPECT_DOUBLE_EQ(step_time_scale(c.from, c.direction), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TimeScaleTest,
+                         testing::Values(ScaleCase{1, +1, 2}, ScaleCase{1, -1, 0.5}, ScaleCase{8, +1, 16}, ScaleCase{16, +1, 16},
+                                         ScaleCase{0.25, -1, 0.25}, ScaleCase{0.5, -1, 0.25}, ScaleCase{3, +1, 4},
+                                         ScaleCase{3, -1, 2}, ScaleCase{0.3, -1, 0.25}, ScaleCase{20, -1, 16}));
+
+TEST(Keys, DirectScalesAreOneTwoFourEight) {
+  EXPECT_EQ(direct_time_scale(TimeScale1), 1.0);
+  EXPECT_EQ(direct_time_scale(TimeScale2), 2.0);
+  EXPECT_EQ(direct_time_scale(TimeScale4), 4.0);
+  EXPECT_EQ(direct_time_scale(TimeScale8), 8.0);
+  EXPECT_EQ(direct_time_scale(TogglePause), std::nullopt);
+}
+
+// ---- Scripted input -----------------------------------------------------------------
+
+struct KeyNameCase {
+  const char* text;
+  bool ok;
+  SDL_Keycode key;
+  uint16_t modifiers;
+};
+
+class KeyNameTest : public testing::TestWithParam<KeyNameCase> {};
+
+TEST_P(KeyNameTest, ReadsKeysAsTheHelpWritesThem) {
+  const KeyNameCase& c = GetParam();
+  SDL_Keycode key = SDLK_UNKNOWN;
+  uint16_t modifiers = 0;
+  ASSERT_EQ(parse_key_name(c.text, key, modifiers), c.ok) << c.text;
+  if (!c.ok) return;
+  EXPECT_EQ(key, c.key) << c.text;
+  EXPECT_EQ(modifiers, c.modifiers) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, KeyNameTest,
+    testing::Values(KeyNameCase{"N", true, SDLK_n, 0}, KeyNameCase{"n", true, SDLK_n, 0}, KeyNameCase{"Space", true, SDLK_SPACE, 0},
+                    KeyNameCase{"Tab", true, SDLK_TAB, 0}, KeyNameCase{"Esc", true, SDLK_ESCAPE, 0},
+                    KeyNameCase{"escape", true, SDLK_ESCAPE, 0}, KeyNameCase{"F12", true, SDLK_F12, 0},
+                    KeyNameCase{"F11", true, SDLK_F11, 0}, KeyNameCase{"+", true, SDLK_PLUS, 0}, KeyNameCase{"-", true, SDLK_MINUS, 0},
+                    KeyNameCase{"3", true, SDLK_3, 0}, KeyNameCase{"Ctrl+Q", true, SDLK_q, KMOD_LCTRL},
+                    KeyNameCase{"ctrl+shift+r", true, SDLK_r, KMOD_LCTRL | KMOD_LSHIFT}, KeyNameCase{"Ctrl++", true, SDLK_PLUS, KMOD_LCTRL},
+                    KeyNameCase{"Hyper+Q", false, 0, 0}, KeyNameCase{"Ctrl+", false, 0, 0}, KeyNameCase{"NoSuchKey", false, 0, 0},
+                    KeyNameCase{"", false, 0, 0}));
+
+TEST(Script, StepsComeInTimeOrderAndAClickReleasesOneUpdateLater) {
+  const auto steps = parse_input_script(
+      "# a comment line\n"
+      "1.5 screenshot after.png\n"
+      "0.5 click 120 80.5   # the pitot heat switch\n"
+      "0 move 10 20\n"
+      "0.5 key Ctrl+Q\n"
+      "2 press\n"
+      "2 press 3 4\n"
+      "\n"
+      "3 release\n"
+      "4 quit\n",
+      "test.script");
+  using K = ScriptStep::Kind;
+  struct Expected {
+    double t;
+    K kind;
+    bool point;
+    double x, y;
+    int line;
+  };
+  const std::vector<Expected> expected = {
+      {0, K::Move, true, 10, 20, 4},          {0.5, K::Press, true, 120, 80.5, 3}, {0.5, K::Key, false, 0, 0, 5},
+      {0.5 + 1.0 / 18, K::Release, false, 0, 0, 3}, {1.5, K::Screenshot, false, 0, 0, 2}, {2, K::Press, false, 0, 0, 6},
+      {2, K::Press, true, 3, 4, 7},           {3, K::Release, false, 0, 0, 9},     {4, K::Quit, false, 0, 0, 10},
+  };
+  ASSERT_EQ(steps.size(), expected.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(steps[i].time_s, expected[i].t);
+    EXPECT_EQ(steps[i].kind, expected[i].kind);
+    EXPECT_EQ(steps[i].has_point, expected[i].point);
+    EXPECT_DOUBLE_EQ(steps[i].x, expected[i].x);
+    EXPECT_DOUBLE_EQ(steps[i].y, expected[i].y);
+    EXPECT_EQ(steps[i].line, expected[i].line);
+  }
+  EXPECT_EQ(steps[2].key, SDLK_q);
+  EXPECT_EQ(steps[2].modifiers, KMOD_LCTRL);
+  EXPECT_EQ(steps[4].path, "after.png");
+}
+
+struct ScriptErrorCase {
+  const char* text;
+  const char* message;  // the whole message, file and line included
+};
+
+class ScriptErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
+
+TEST_P(ScriptErrorTest, NamesTheFileTheLineAndTheProblem) {
+  const ScriptErrorCase& c = GetParam();
+  try {
+    parse_input_script(c.text, "s.txt");
+    FAIL() << "accepted: " << c.text;
+  } catch (const ScriptError& e) {
+    EXPECT_STREQ(e.what(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Problems, ScriptErrorTest,
+    testing::Values(ScriptErrorCase{"0 move 1 2\nsoon quit\n", "s.txt:2: 'soon' is not a time in seconds"},
+                    ScriptErrorCase{"-1 quit", "s.txt:1: '-1' is not a time in seconds"},
+                    ScriptErrorCase{"nan quit", "s.txt:1: 'nan' is not a time in seconds"},
+                    ScriptErrorCase{"1", "s.txt:1: a time and an action are needed"},
+                    ScriptErrorCase{"1 jump", "s.txt:1: 'jump' is not an action (move, press, release, click, key, screenshot, quit)"},
+                    ScriptErrorCase{"1 move 3", "s.txt:1: 'move' takes a point X Y"},
+                    ScriptErrorCase{"1 click a b", "s.txt:1: 'a b' is not a point in panel pixels"},
+                    ScriptErrorCase{"1 press 1", "s.txt:1: 'press' takes nothing or a point X Y"},
+                    ScriptErrorCase{"1 release now", "s.txt:1: 'release' takes nothing"},
+                    ScriptErrorCase{"\n\n1 key Hyper+Q", "s.txt:3: 'Hyper+Q' is not a key name"},
+                    ScriptErrorCase{"1 key", "s.txt:1: 'key' takes one key name"},
+                    ScriptErrorCase{"1 screenshot", "s.txt:1: 'screenshot' takes one file name"},
+                    ScriptErrorCase{"1 quit now", "s.txt:1: 'quit' takes nothing"}));
+
+TEST(Script, AFileThatCannotBeReadIsNamed) {
+  const std::string path = test::new_temp_folder() + "/missing.script";
+  try {
+    load_input_script(path);
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": cannot be read");
+  }
+}
+
+// ---- Pausing and the time scale ----------------------------------------------------------
+
+PanelSessionOptions parked_panel() {
+  PanelSessionOptions o;
+  const std::string layout = std::string(PANEL_SOURCE_PANELS) + "/default_layout.toml";
+  if (std::filesystem::exists(layout)) o.layout_path = layout;
+  return o;
+}
+
+TEST(StepPanel, PausedTheFlightStandsButThePanelTimeRunsOn) {
+  PanelSession session(parked_panel());
+  VariableStore& v = session.host().state().variables;
+  const double time_of_day = v.number(token::TimeOfDay);
+  const double t0 = session.host().state().time_s;
+  for (int i = 0; i < 36; ++i) step_panel(session, {.paused = true, .time_scale = 8}, 1.0 / 18);
+  EXPECT_NEAR(session.host().state().time_s - t0, 2.0, 1e-9);
+  EXPECT_EQ(v.number(token::TimeOfDay), time_of_day);
+}
+
+struct PaceCase {
+  double time_scale;
+  int steps;
+  double host_s;
+};
+
+class PaceTest : public testing::TestWithParam<PaceCase> {};
+
+TEST_P(PaceTest, RunningTheHostMovesByTheTimeScale) {
+  const PaceCase& c = GetParam();
+  PanelSession session(parked_panel());
+  const double t0 = session.host().state().time_s;
+  const double clock0 = session.host().state().variables.number(token::TimeOfDay);
+  for (int i = 0; i < c.steps; ++i) step_panel(session, {.paused = false, .time_scale = c.time_scale}, 1.0 / 18);
+  EXPECT_NEAR(session.host().state().time_s - t0, c.host_s, 1e-9);
+  // The aircraft's clock moves with host time.
+  EXPECT_NEAR(session.host().state().variables.number(token::TimeOfDay) - clock0, c.host_s, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PaceTest,
+                         testing::Values(PaceCase{1, 18, 1.0}, PaceCase{4, 18, 4.0}, PaceCase{0.25, 36, 0.5}, PaceCase{16, 9, 8.0}));
+
+TEST(Inspector, TheTuningSelectionsAreTheRadioPanelsHighlightIds) {
+  std::set<uint32_t> ids;
+  for (const SelectionInfo& s : tuning_selections()) {
+    EXPECT_TRUE(ids.insert(s.id).second) << s.id;
+    EXPECT_NE(std::string(s.name), "");
+  }
+  EXPECT_EQ(ids, (std::set<uint32_t>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21}));
+}
+
+// ---- The frame on its way to a renderer ---------------------------------------------------
+
+// A software renderer drawing into a plain surface stands in for the window's.
+class PresentedFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = std::make_unique<PanelSession>(parked_panel());
+    view().set_scale(0.75);
+    place_frame();
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, box_.width + 40, box_.height + 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(target_, nullptr) << SDL_GetError();
+    renderer_ = SDL_CreateSoftwareRenderer(target_);
+    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+    frame_ = std::make_unique<PresentedFrame>(renderer_);
+  }
+  void TearDown() override {
+    frame_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (target_) SDL_FreeSurface(target_);
+  }
+  PanelView& view() { return session_->view(); }
+  // The frame with bars of 20 and 10 pixels around it.
+  void place_frame() {
+    box_.scale = view().scale();
+    box_.x = 20;
+    box_.y = 10;
+    box_.width = view().frame_width();
+    box_.height = view().frame_height();
+  }
+  void step_paused() { step_panel(*session_, {.paused = true, .time_scale = 1}, 1.0 / 18); }
+
+  // What the renderer shows where the frame stands.
+  test::Image presented() {
+    SDL_SetRenderDrawColor(renderer_, 1, 2, 3, 255);
+    SDL_RenderClear(renderer_);
+    frame_->render(box_);
+    SDL_RenderPresent(renderer_);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(target_->pixels), CAIRO_FORMAT_RGB24,
+                                                             target_->w, target_->h, target_->pitch);
+    test::Image all = test::image_of(s);
+    cairo_surface_destroy(s);
+    EXPECT_EQ(all.at(0, 0), 0x010203u);  // the bars stay the bars
+    return test::crop(all, box_.x, box_.y, box_.width, box_.height);
+  }
+  test::Image frame_with_outlines() {
+    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view().frame_width(), view().frame_height());
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, view().frame(), 0, 0);
+    cairo_paint(cr);
+    view().draw_hotspots(cr);
+    cairo_destroy(cr);
+    test::Image image = test::image_of(copy);
+    cairo_surface_destroy(copy);
+    return image;
+  }
+
+  std::unique_ptr<PanelSession> session_;
+  Letterbox box_;
+  SDL_Surface* target_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<PresentedFrame> frame_;
+};
+
+TEST_F(PresentedFrameTest, TheRendererShowsTheFramePixelForPixel) {
+  frame_->upload(view(), view().draw(), false);
+  ASSERT_EQ(frame_->last_upload().size(), 1u);
+  EXPECT_EQ(frame_->last_upload()[0].w, view().frame_width());
+  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+}
+
+TEST_F(PresentedFrameTest, OnlyTheRedrawnGaugeIsSentAgain) {
+  frame_->upload(view(), view().draw(), false);
+  // A switch flipped by hand: its gauge alone changes.
+  session_->host().state().variables.set(token::PitotHeatSwitch, 1);
+  step_paused();
+  const auto dirty = view().draw();
+  frame_->upload(view(), dirty, false);
+  ASSERT_FALSE(frame_->last_upload().empty());
+  long sent = 0;
+  for (const PanelView::Rect& r : frame_->last_upload()) sent += long(r.w) * r.h;
+  EXPECT_LT(sent, long(view().frame_width()) * view().frame_height() / 4);
+  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+}
+
+TEST_F(PresentedFrameTest, OutlinesLieOverThePresentedFrameAndNeverInTheCachedOne) {
+  frame_->upload(view(), view().draw(), false);
+  const test::Image plain = test::image_of(view().frame());
+  frame_->upload(view(), view().draw(), true);
+  const test::Image outlined = frame_with_outlines();
+  ASSERT_FALSE(test::difference(outlined, plain).none()) << "the panel has mouse areas to outline";
+  EXPECT_TRUE(test::difference(presented(), outlined).none());
+  EXPECT_TRUE(test::difference(test::image_of(view().frame()), plain).none());
+  EXPECT_TRUE(test::difference(test::image_of(frame_->shown()), outlined).none());
+
+  // A gauge redrawn under the outlines keeps them.
+  session_->host().state().variables.set(token::LandingLightsSwitch, 1);
+  step_paused();
+  frame_->upload(view(), view().draw(), true);
+  EXPECT_TRUE(test::difference(presented(), frame_with_outlines()).none());
+
+  frame_->upload(view(), view().draw(), false);
+  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+}
+
+TEST_F(PresentedFrameTest, ANewScaleSendsTheWholeFrameAtItsNewSize) {
+  frame_->upload(view(), view().draw(), false);
+  view().set_scale(0.5);
+  place_frame();
+  frame_->upload(view(), view().draw(), false);
+  ASSERT_EQ(frame_->last_upload().size(), 1u);
+  EXPECT_EQ(frame_->last_upload()[0].w, view().frame_width());
+  EXPECT_EQ(frame_->last_upload()[0].h, view().frame_height());
+  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+}
+
+}  // namespace
+}  // namespace panel
