@@ -2,8 +2,9 @@
 // copy of a frame buffer of the same size in the same run:
 //   update      one update of every gauge
 //   full_draw   drawing the whole panel afresh
-//   demo_frame  one update step of a flight (host time, the aircraft, the
-//               gauges) and drawing only what changed
+//   demo_frame  one step of the demo flight (host time, the aircraft, the
+//               scenario, the gauges) and drawing only what changed; the
+//               flight loops, so the average covers all of it
 //   memcpy      copying the frame buffer once
 #include <benchmark/benchmark.h>
 
@@ -12,8 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "host/compose/panel_view.h"
-#include "host/compose/panel_design.h"
+#include "host/compose/panel_session.h"
+#include "host/probe/probe.h"
 #include "host/sanitizer_suppressions.h"
 
 namespace {
@@ -21,14 +22,17 @@ namespace {
 using namespace panel;
 
 struct Bench {
-  Host host{make_simulated_aircraft()};
-  std::unique_ptr<PanelView> view;
+  std::unique_ptr<PanelSession> session;
+  PanelView* view = nullptr;
   explicit Bench(double scale) {
-    host.on_warning = [](const std::string&) {};
     const char* dir = std::getenv("PANEL_MODULE_DIR");
-    view = std::make_unique<PanelView>(host, default_panel_design(dir ? dir : PANEL_BUILT_MODULE_DIR),
-                                       dir ? dir : PANEL_BUILT_MODULE_DIR);
-    view->set_scale(scale);
+    PanelSessionOptions o;
+    o.module_dir = dir ? dir : PANEL_BUILT_MODULE_DIR;
+    o.layout_path = PANEL_SOURCE_DIR "/panels/default_layout.toml";
+    o.scenario_path = PANEL_SOURCE_DIR "/panels/demo_flight.toml";
+    o.scale = scale;
+    session = std::make_unique<PanelSession>(o);
+    view = &session->view();
     view->update();
     view->draw(true);
   }
@@ -56,8 +60,7 @@ void BM_FullDraw(benchmark::State& state) {
 void BM_DemoFrame(benchmark::State& state) {
   Bench& b = bench(scale_of(state));
   for (auto _ : state) {
-    b.host.advance(1.0 / 18.0);
-    b.view->update();
+    b.session->step(DefaultUpdateInterval_s);
     b.view->draw();
   }
 }
