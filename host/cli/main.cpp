@@ -12,6 +12,8 @@
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
 #include "host/sanitizer_suppressions.h"
+#include "host/window/window.h"
+#include "host/window/window_cli.h"
 
 namespace {
 
@@ -230,6 +232,12 @@ int main(int argc, char** argv) {
   std::string module_dir;
   app.add_option("--modules", module_dir, "Folder of the module files (default: $PANEL_MODULE_DIR, or 'modules' beside this program)");
 
+  panel::WindowOptions window_options;
+  auto* run = app.add_subcommand("run", "Open the panel window (the default): all gauges, the default layout and the demo flight");
+  panel::add_window_options(*run, window_options);
+  run->footer(panel::WindowKeyHelp);
+  app.footer(std::string("With no subcommand the panel window opens, as 'panel run'.\n\n") + panel::WindowKeyHelp);
+
   auto* list = app.add_subcommand("list", "List the modules found, with gauge name, header version, width, background size and bitmaps");
 
   std::vector<std::string> check_files;
@@ -270,10 +278,10 @@ int main(int argc, char** argv) {
   probe_options.module_dir = module_dir;
   render_options.probe.module_dir = module_dir;
 
+  window_options.module_dir = module_dir;
   if (*list) return run_list(module_dir);
   if (*check) return run_check(check_files);
   if (*probe) return run_probe_command(probe_options);
   if (*render) return run_render(render_options);
-  std::cout << app.help();
-  return ExitOk;
+  return panel::run_window(window_options);
 }
