@@ -12,6 +12,7 @@
 
 #include "host/compose/panel_design.h"
 #include "host/input/tooltips.h"
+#include "host/window/driver_allocations.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_step.h"
 
@@ -109,24 +110,27 @@ void PanelWindow::open_window(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // A desktop's compositor stays on while the panel is shown.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  {
+    DriverAllocations drivers;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
 
-  // The first size: the panel at the asked scale, shrunk to fit the screen's free area.
-  const double pw = session_->view().width(), ph = session_->view().height();
-  SDL_Rect usable{0, 0, 1280, 800};
-  SDL_GetDisplayUsableBounds(0, &usable);
-  double w = pw * options.window_scale, h = ph * options.window_scale;
-  const double fit = std::min({1.0, 0.95 * usable.w / w, 0.95 * usable.h / h});
-  w *= fit;
-  h *= fit;
-  window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, int(std::lround(w))),
-                             std::max(1, int(std::lround(h))), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
-  SDL_SetWindowMinimumSize(window_, 160, 100);
+    // The first size: the panel at the asked scale, shrunk to fit the screen's free area.
+    const double pw = session_->view().width(), ph = session_->view().height();
+    SDL_Rect usable{0, 0, 1280, 800};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    double w = pw * options.window_scale, h = ph * options.window_scale;
+    const double fit = std::min({1.0, 0.95 * usable.w / w, 0.95 * usable.h / h});
+    w *= fit;
+    h *= fit;
+    window_ = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, int(std::lround(w))),
+                               std::max(1, int(std::lround(h))), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_, 160, 100);
 
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) throw WindowError(std::string("cannot draw into the window: ") + SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) throw WindowError(std::string("cannot draw into the window: ") + SDL_GetError());
+  }
 
   presented_ = std::make_unique<PresentedFrame>(renderer_);
   cursors_ = std::make_unique<Cursors>();
@@ -429,7 +433,11 @@ int PanelWindow::run() {
     presented_->render(box_);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     take_pictures();
-    SDL_RenderPresent(renderer_);
+    {
+      // SDL hands the frame's drawing to the driver here, all at once.
+      DriverAllocations drivers;
+      SDL_RenderPresent(renderer_);
+    }
     if (quit_) break;
 
     // Where presenting does not wait for the display, the loop waits itself,

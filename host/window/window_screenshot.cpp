@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/window/driver_allocations.h"
+
 namespace panel {
 
 bool write_surface_png(cairo_surface_t* surface, const std::string& path, std::string& error) {
@@ -28,6 +30,8 @@ bool write_renderer_png(SDL_Renderer* renderer, const std::string& path, std::st
   }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_surface_flush(s);
+  // Reading back runs the frame's drawing in the driver first.
+  DriverAllocations drivers;
   const int read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(s),
                                         cairo_image_surface_get_stride(s));
   cairo_surface_mark_dirty(s);
