@@ -132,6 +132,11 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
       expect_args(1, "one key name");
       s.kind = ScriptStep::Kind::Key;
       if (!parse_key_name(w[2], s.key, s.modifiers)) throw fail("'" + w[2] + "' is not a key name");
+    } else if (action == "resize") {
+      expect_args(2, "a size W H");
+      s.kind = ScriptStep::Kind::Resize;
+      if (!parse_number(w[2], s.x) || !parse_number(w[3], s.y) || s.x < 1 || s.y < 1)
+        throw fail("'" + w[2] + " " + w[3] + "' is not a window size");
     } else if (action == "screenshot") {
       expect_args(1, "one file name");
       s.kind = ScriptStep::Kind::Screenshot;
@@ -140,7 +145,7 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
       expect_args(0, "nothing");
       s.kind = ScriptStep::Kind::Quit;
     } else {
-      throw fail("'" + w[1] + "' is not an action (move, press, release, click, key, screenshot, quit)");
+      throw fail("'" + w[1] + "' is not an action (move, press, release, click, key, resize, screenshot, quit)");
     }
     steps.push_back(s);
   }

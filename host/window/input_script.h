@@ -7,6 +7,7 @@
 //     release                     the left button up
 //     click X Y                   move there, press, and release one update later
 //     key NAME                    a key pressed and let go: N, Space, F12, Tab, Esc, Ctrl+Q, ...
+//     resize W H                  the window to W x H screen points, as a user dragging its edge
 //     screenshot FILE             the window's frame as presented, to a PNG
 //     quit                        closes the window
 //
@@ -30,11 +31,11 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptStep {
-  enum class Kind { Move, Press, Release, Key, Screenshot, Quit };
+  enum class Kind { Move, Press, Release, Key, Resize, Screenshot, Quit };
   double time_s = 0;
   Kind kind = Kind::Quit;
   bool has_point = false;
-  double x = 0, y = 0;          // panel pixels (Move, and Press with a point)
+  double x = 0, y = 0;          // panel pixels (Move, and Press with a point); screen points (Resize)
   SDL_Keycode key = SDLK_UNKNOWN;
   uint16_t modifiers = 0;       // SDL modifier bits held with the key
   std::string path;             // Screenshot

@@ -304,6 +304,10 @@ void PanelWindow::dispatch_script(double until_s) {
         e.key.state = SDL_RELEASED;
         handle_event(e);
         break;
+      case ScriptStep::Kind::Resize:
+        SDL_SetWindowSize(window_, int(std::lround(s.x)), int(std::lround(s.y)));
+        fit_to_window();
+        break;
       case ScriptStep::Kind::Screenshot: pictures_due_.push_back(s.path); break;
       case ScriptStep::Kind::Quit: quit_ = true; break;
     }

@@ -290,6 +290,33 @@ TEST_P(WindowScreenshot, ShowsThePanelAsAHeadlessPanelDrawsIt) {
 INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenshot, testing::Values(ScaleCase{"Full", 1.0}, ScaleCase{"Smaller", 0.55}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ResizeCase {
+  const char* name;
+  int width, height;  // screen points
+};
+
+class WindowResize : public WindowOnDisplay, public testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(WindowResize, DrawsThePanelAfreshAtTheNewSizeWithBarsWhereItDoesNotFit) {
+  const PanelFacts f = panel_facts();
+  const ResizeCase& c = GetParam();
+  run(move_line(0, f.quiet_x, f.quiet_y) + "0.2 resize " + std::to_string(c.width) + " " + std::to_string(c.height) + "\n" +
+      move_line(0.3, f.quiet_x, f.quiet_y) + "0.6 screenshot shot0.png\n0.6 quit\n");
+  const Image window = picture(0);
+  ASSERT_EQ(window.width, c.width);
+  ASSERT_EQ(window.height, c.height);
+  Letterbox box;
+  const Image shown = frame_of(window, box, f.width, f.height);
+  EXPECT_TRUE(box.width == c.width || box.height == c.height) << "the panel fills the window one way";
+  Reference reference(box.scale);
+  const test::Difference d = test::difference(shown, reference.frame());
+  EXPECT_TRUE(d.none()) << d.count << " pixels differ from the panel drawn at " << box.scale;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowResize,
+                         testing::Values(ResizeCase{"Narrow", 640, 600}, ResizeCase{"Wide", 1200, 300}, ResizeCase{"Large", 1260, 780}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SwitchCase {
   const char* module;
 };

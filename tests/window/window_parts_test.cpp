@@ -283,7 +283,8 @@ TEST(Script, StepsComeInTimeOrderAndAClickReleasesOneUpdateLater) {
       "2 press 3 4\n"
       "\n"
       "3 release\n"
-      "4 quit\n",
+      "4 quit\n"
+      "3.5 resize 640 480\n",
       "test.script");
   using K = ScriptStep::Kind;
   struct Expected {
@@ -296,7 +297,8 @@ TEST(Script, StepsComeInTimeOrderAndAClickReleasesOneUpdateLater) {
   const std::vector<Expected> expected = {
       {0, K::Move, true, 10, 20, 4},          {0.5, K::Press, true, 120, 80.5, 3}, {0.5, K::Key, false, 0, 0, 5},
       {0.5 + 1.0 / 18, K::Release, false, 0, 0, 3}, {1.5, K::Screenshot, false, 0, 0, 2}, {2, K::Press, false, 0, 0, 6},
-      {2, K::Press, true, 3, 4, 7},           {3, K::Release, false, 0, 0, 9},     {4, K::Quit, false, 0, 0, 10},
+      {2, K::Press, true, 3, 4, 7},           {3, K::Release, false, 0, 0, 9},     {3.5, K::Resize, false, 640, 480, 11},
+      {4, K::Quit, false, 0, 0, 10},
   };
   ASSERT_EQ(steps.size(), expected.size());
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -336,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptErrorCase{"-1 quit", "s.txt:1: '-1' is not a time in seconds"},
                     ScriptErrorCase{"nan quit", "s.txt:1: 'nan' is not a time in seconds"},
                     ScriptErrorCase{"1", "s.txt:1: a time and an action are needed"},
-                    ScriptErrorCase{"1 jump", "s.txt:1: 'jump' is not an action (move, press, release, click, key, screenshot, quit)"},
+                    ScriptErrorCase{"1 jump", "s.txt:1: 'jump' is not an action (move, press, release, click, key, resize, screenshot, quit)"},
+                    ScriptErrorCase{"1 resize 640", "s.txt:1: 'resize' takes a size W H"},
+                    ScriptErrorCase{"1 resize 0 480", "s.txt:1: '0 480' is not a window size"},
                     ScriptErrorCase{"1 move 3", "s.txt:1: 'move' takes a point X Y"},
                     ScriptErrorCase{"1 click a b", "s.txt:1: 'a b' is not a point in panel pixels"},
                     ScriptErrorCase{"1 press 1", "s.txt:1: 'press' takes nothing or a point X Y"},
