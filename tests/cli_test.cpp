@@ -1,0 +1,74 @@
+// The panel command's whole-panel pictures and its answers to bad files.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support.h"
+
+namespace panel {
+namespace {
+
+std::string shipped(const std::string& name) { return std::string(PANEL_SOURCE_DIR) + "/panels/" + name; }
+
+TEST(RenderCommand, DrawsTheWholePanelAtAMomentOfTheFlight) {
+  const std::string dir = test::temp_dir();
+  const std::string day = dir + "/day.png", night = dir + "/night.png";
+  for (auto [out, extra] : {std::pair{day, ""}, std::pair{night, "--night"}}) {
+    std::vector<std::string> args{"render", "--layout", shipped("default_layout.toml"), "--scenario",
+                                  shipped("demo_flight.toml"), "--at", "30", "--scale", "0.5", "--out", out};
+    if (*extra) args.push_back(extra);
+    auto r = test::run_panel(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("the panel at 30.00 s"), std::string::npos) << r.out;
+  }
+  cairo_surface_t* d = cairo_image_surface_create_from_png(day.c_str());
+  cairo_surface_t* n = cairo_image_surface_create_from_png(night.c_str());
+  ASSERT_EQ(cairo_surface_status(d), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(d), 800) << "the layout's 1600 panel pixels at half scale";
+  EXPECT_EQ(cairo_image_surface_get_width(n), cairo_image_surface_get_width(d));
+  // Night darkens the panel: the mean brightness falls.
+  auto mean = [](cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    double sum = 0;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+      for (int x = 0; x < w; ++x) sum += ((row[x] >> 16) & 0xFF) + ((row[x] >> 8) & 0xFF) + (row[x] & 0xFF);
+    }
+    return sum / (w * h);
+  };
+  EXPECT_LT(mean(n), mean(d) * 0.6);
+  cairo_surface_destroy(d);
+  cairo_surface_destroy(n);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RenderCommand, RefusesBadFilesAndOptionsWithOneLine) {
+  const std::string dir = test::temp_dir();
+  std::ofstream(dir + "/bad_layout.toml") << "[panel]\nwidth = 100\nheight = 100\nbackground = \"#202020\"\n[[gauge]]\nx = 1\n";
+  std::ofstream(dir + "/bad_flight.toml") << "duration_s = 10\n[[event]]\nt = 1\nkey = \"no_such_key\"\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"render", "--layout", dir + "/bad_layout.toml", "--out", dir + "/x.png"}, dir + "/bad_layout.toml:5"},
+      {{"render", "--scenario", dir + "/bad_flight.toml", "--out", dir + "/x.png"}, dir + "/bad_flight.toml:"},
+      {{"render", "--layout", dir + "/missing.toml", "--out", dir + "/x.png"}, "missing.toml"},
+      {{"render", "--at", "-1"}, "--at"},
+      {{"render", "--scale", "0"}, "--scale"},
+      {{"render", "pitot_heat", "--layout", dir + "/bad_layout.toml"}, "not both"},
+  };
+  for (const Case& k : cases) {
+    auto r = test::run_panel(k.args);
+    EXPECT_EQ(r.status, 2) << k.says << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace panel
