@@ -64,7 +64,7 @@ const std::vector<SelectionInfo>& tuning_selections() {
 void Inspector::draw(PanelSession& session, WindowControls& controls, const std::vector<std::string>& warnings) {
   if (!controls.inspector) return;
   const ImGuiIO& io = ImGui::GetIO();
-  const float width = std::min(460.0f, io.DisplaySize.x * 0.6f);
+  const float width = std::min(620.0f, io.DisplaySize.x * 0.55f);
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x - width - 8, 8), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(width, std::max(200.0f, io.DisplaySize.y - 16)), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowBgAlpha(0.92f);
@@ -72,11 +72,27 @@ void Inspector::draw(PanelSession& session, WindowControls& controls, const std:
     ImGui::End();
     return;
   }
-  if (ImGui::CollapsingHeader("Flight", ImGuiTreeNodeFlags_DefaultOpen)) draw_flight(session, controls, warnings);
-  if (ImGui::CollapsingHeader("Failures", ImGuiTreeNodeFlags_DefaultOpen)) draw_failures(session);
-  if (ImGui::CollapsingHeader("Radio tuning selection", ImGuiTreeNodeFlags_DefaultOpen)) draw_selection(session);
-  if (ImGui::CollapsingHeader("Key events", ImGuiTreeNodeFlags_DefaultOpen)) draw_key_events(session);
-  if (ImGui::CollapsingHeader("Variables", ImGuiTreeNodeFlags_DefaultOpen)) draw_variables(session);
+  // The window's own controls stay in view; the long lists share the space below in tabs.
+  draw_flight(session, controls, warnings);
+  draw_selection(session);
+  ImGui::Separator();
+  if (ImGui::BeginTabBar("lists")) {
+    if (ImGui::BeginTabItem("Variables")) {
+      draw_variables(session);
+      ImGui::EndTabItem();
+    }
+    if (ImGui::BeginTabItem("Failures")) {
+      draw_failures(session);
+      ImGui::EndTabItem();
+    }
+    char events_label[48];
+    std::snprintf(events_label, sizeof events_label, "Key events (%zu)###events", session.host().key_events().size());
+    if (ImGui::BeginTabItem(events_label)) {
+      draw_key_events(session);
+      ImGui::EndTabItem();
+    }
+    ImGui::EndTabBar();
+  }
   ImGui::End();
 }
 
@@ -104,6 +120,7 @@ void Inspector::draw_flight(PanelSession& session, WindowControls& controls, con
 
 void Inspector::draw_failures(PanelSession& session) {
   std::set<uint32_t>& active = session.host().state().failures;
+  ImGui::BeginChild("failures");
   for (const FailureInfo& f : failure_registry()) {
     ImGui::PushID(int(f.key));
     bool on = active.count(f.key) != 0;
@@ -123,6 +140,7 @@ void Inspector::draw_failures(PanelSession& session) {
   // Keys set by a scenario or by hand that the panel does not list are still shown.
   for (uint32_t key : active)
     if (!failure_name(key)) ImGui::TextDisabled("%u  (a key the panel does not list) is active", key);
+  ImGui::EndChild();
 }
 
 void Inspector::draw_selection(PanelSession& session) {
@@ -134,8 +152,8 @@ void Inspector::draw_selection(PanelSession& session) {
   if (selection == 0) std::snprintf(preview, sizeof preview, "0  none");
   else if (current) std::snprintf(preview, sizeof preview, "%u  %s", current->id, current->name);
   else std::snprintf(preview, sizeof preview, "%u  (no highlight)", selection);
-  ImGui::SetNextItemWidth(-FLT_MIN);
-  if (ImGui::BeginCombo("##selection", preview)) {
+  ImGui::SetNextItemWidth(ImGui::GetFontSize() * 16);
+  if (ImGui::BeginCombo("Radio tuning selection", preview)) {
     if (ImGui::Selectable("0  none", selection == 0)) selection = 0;
     for (const SelectionInfo& s : tuning_selections()) {
       char label[64];
@@ -148,10 +166,10 @@ void Inspector::draw_selection(PanelSession& session) {
 
 void Inspector::draw_key_events(PanelSession& session) {
   const std::vector<KeyEvent>& events = session.host().key_events();
-  ImGui::Text("%zu sent", events.size());
   constexpr ImGuiTableFlags Flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersOuter |
                                     ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_Resizable;
-  if (!ImGui::BeginTable("key_events", 5, Flags, ImVec2(0, ImGui::GetTextLineHeightWithSpacing() * 9))) return;
+  const float height = std::max(ImGui::GetTextLineHeightWithSpacing() * 8, ImGui::GetContentRegionAvail().y);
+  if (!ImGui::BeginTable("key_events", 5, Flags, ImVec2(0, height))) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn("Time s");
   ImGui::TableSetupColumn("Id");
@@ -192,12 +210,13 @@ void Inspector::draw_variables(PanelSession& session) {
   constexpr ImGuiTableFlags Flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersOuter |
                                     ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_Resizable;
   const float height = std::max(ImGui::GetTextLineHeightWithSpacing() * 8, ImGui::GetContentRegionAvail().y);
-  if (!ImGui::BeginTable("variables", 4, Flags, ImVec2(0, height))) return;
+  if (!ImGui::BeginTable("variables", 5, Flags | ImGuiTableFlags_Hideable, ImVec2(0, height))) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn("Token");
   ImGui::TableSetupColumn("Name");
-  ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthStretch);
+  ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthFixed, ImGui::GetFontSize() * 8);
   ImGui::TableSetupColumn("Unit");
+  ImGui::TableSetupColumn("Meaning", ImGuiTableColumnFlags_WidthStretch);
   ImGui::TableHeadersRow();
   const std::string_view filter = filter_;
   for (const VariableInfo& v : variable_registry()) {
@@ -234,6 +253,8 @@ void Inspector::draw_variables(PanelSession& session) {
     }
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(v.type == VarType::Integer ? "BCD (hex)" : v.unit);
+    ImGui::TableNextColumn();
+    ImGui::TextDisabled("%s", v.meaning);
     ImGui::PopID();
   }
   ImGui::EndTable();

@@ -338,7 +338,11 @@ void PanelWindow::update_title() {
 }
 
 bool PanelWindow::imgui_has_pointer() const {
-  return ImGui::GetIO().WantCaptureMouse || (pointer_inside_ && over_imgui_window(pointer_x_, pointer_y_));
+  // The last frame's hover is not asked: the pointer may have moved since.
+  // An open popup takes the next click anywhere (to close itself), and a
+  // widget being dragged keeps the pointer until it is let go.
+  if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || ImGui::IsAnyItemActive()) return true;
+  return pointer_inside_ && over_imgui_window(pointer_x_, pointer_y_);
 }
 
 void PanelWindow::update_pointer() {

@@ -404,31 +404,42 @@ TEST_F(WindowOnDisplay, TheOutlineKeyDrawsMouseAreasOverThePanelNotIntoIt) {
 }
 
 TEST_F(WindowOnDisplay, TheInspectorOpensOverThePanelAndKeepsItsClicks) {
-  // A small panel with a switch where the inspector opens, at the window's right.
-  const std::string layout = folder_ + "/switch_at_right.toml";
+  // A small panel with one switch where the inspector opens, at the window's
+  // right, and one at the left that it leaves free.
+  const std::string layout = folder_ + "/switches.toml";
   std::ofstream(layout) << "[panel]\nwidth = 800\nheight = 400\nbackground = \"#3a3f44\"\n"
-                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 640\ny = 200\nwidth = 62\n";
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 640\ny = 200\nwidth = 62\n"
+                           "[[gauge]]\nmodule = \"landing_lights\"\nx = 60\ny = 200\nwidth = 72\n";
   Reference reference(1.0, Lighting::Day, layout);
-  double sx = 0, sy = 0, qx = 0, qy = 0;
-  ASSERT_TRUE(switch_point(reference.view(), "pitot_heat", sx, sy));
+  double covered_x = 0, covered_y = 0, free_x = 0, free_y = 0, qx = 0, qy = 0;
+  ASSERT_TRUE(switch_point(reference.view(), "pitot_heat", covered_x, covered_y));
+  ASSERT_TRUE(switch_point(reference.view(), "landing_lights", free_x, free_y));
   quiet_point(reference.view(), qx, qy);
+  const Image untouched = reference.frame();
 
-  run(move_line(0, qx, qy) + "0.2 key Tab\n0.6 screenshot shot0.png\n" + "0.7 click " + std::to_string(sx) + " " +
-          std::to_string(sy) + "\n" + "0.9 key Tab\n" + move_line(0.9, qx, qy) + "1.2 screenshot shot1.png\n1.2 quit\n",
+  // The pointer rests on the inspector, then clicks the free switch at once,
+  // then the covered one; the inspector closes before the last picture.
+  run(move_line(0, qx, qy) + "0.2 key Tab\n0.6 screenshot shot0.png\n" + move_line(0.65, 700, 40) + "0.8 click " +
+          std::to_string(free_x) + " " + std::to_string(free_y) + "\n0.95 click " + std::to_string(covered_x) + " " +
+          std::to_string(covered_y) + "\n1.1 key Tab\n" + move_line(1.1, qx, qy) + "1.4 screenshot shot1.png\n1.4 quit\n",
       {}, {}, layout);
   Letterbox box;
   const Image with_inspector = frame_of(picture(0), box, 800, 400);
   ASSERT_DOUBLE_EQ(box.scale, 1.0);
-  const Image expected = reference.frame();
-  const test::Difference covered = test::difference(with_inspector, expected);
+  const test::Difference covered = test::difference(with_inspector, untouched);
   ASSERT_FALSE(covered.none()) << "no inspector shown";
   EXPECT_GT(covered.x0, with_inspector.width / 4) << "the inspector opens at the window's right";
   EXPECT_GT(covered.y1 - covered.y0, with_inspector.height / 2) << "the inspector runs down the window";
-  ASSERT_TRUE(sx > covered.x0 && sx < covered.x1 && sy > covered.y0 && sy < covered.y1) << "the switch lies under the inspector";
+  ASSERT_TRUE(covered_x > covered.x0 && covered_x < covered.x1 && covered_y > covered.y0 && covered_y < covered.y1)
+      << "the pitot heat switch lies under the inspector";
+  ASSERT_LT(free_x, covered.x0) << "the landing lights switch lies beside the inspector";
 
-  // The press on the inspector over the switch left the switch alone.
+  // Only the free switch flipped: the press on the inspector stayed there.
+  reference.click(box, free_x, free_y);
   const Image after = frame_of(picture(1), box, 800, 400);
-  EXPECT_TRUE(test::difference(after, expected).none()) << "the click went through the inspector to the panel";
+  const test::Difference d = test::difference(after, reference.frame());
+  EXPECT_TRUE(d.none()) << d.count << " pixels differ from the panel with the free switch flipped, within (" << d.x0 << ", "
+                        << d.y0 << ") to (" << d.x1 << ", " << d.y1 << ")";
 }
 
 TEST_F(WindowOnDisplay, TheScreenshotKeyWritesThePanelIntoTheCurrentFolder) {
