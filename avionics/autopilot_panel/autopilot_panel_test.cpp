@@ -13,6 +13,7 @@
 #include "autopilot_panel_layout.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
+#include "tests/gauge_report.h"
 
 namespace {
 
@@ -30,27 +31,12 @@ json probe(const std::vector<std::string>& actions) {
   return panel::run_probe({.module = "autopilot_panel", .actions = actions});
 }
 
-const json& element(const json& report, int index) { return report.at("elements").at(size_t(index - 1)); }
-std::string text(const json& report, int index) { return element(report, index).at("text").get<std::string>(); }
+using panel::test::element;
+const auto text = panel::test::text_of;
+const auto state = panel::test::state_of;
+const auto set = panel::test::set_action;
+std::vector<uint32_t> events(const json& report) { return panel::test::event_ids(report); }
 // -1 where no bitmap is drawn.
-int state(const json& report, int index) {
-  const json& s = element(report, index).at("state");
-  return s.is_null() ? -1 : s.get<int>();
-}
-std::vector<uint32_t> events(const json& report) {
-  std::vector<uint32_t> ids;
-  for (const json& e : report.at("key_events")) {
-    EXPECT_EQ(e.at("value").get<uint32_t>(), 0u);
-    ids.push_back(e.at("id").get<uint32_t>());
-  }
-  return ids;
-}
-
-std::string set(int token, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
-  return buffer;
-}
 
 // ---- Declarations ----
 

@@ -13,6 +13,7 @@
 
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
+#include "tests/gauge_report.h"
 
 namespace {
 
@@ -27,25 +28,14 @@ json probe(const std::vector<std::string>& actions) {
   return panel::run_probe({.module = "radio_panel", .actions = actions});
 }
 
-const json& element(const json& report, int index) { return report.at("elements").at(size_t(index - 1)); }
-std::string text(const json& report, int index) { return element(report, index).at("text").get<std::string>(); }
-std::vector<uint32_t> events(const json& report) {
-  std::vector<uint32_t> ids;
-  for (const json& e : report.at("key_events")) {
-    EXPECT_EQ(e.at("value").get<uint32_t>(), 0u);
-    ids.push_back(e.at("id").get<uint32_t>());
-  }
-  return ids;
-}
+using panel::test::element;
+const auto text = panel::test::text_of;
+const auto set = panel::test::set_action;
+std::vector<uint32_t> events(const json& report) { return panel::test::event_ids(report); }
 
 std::string set_raw(int token, uint32_t raw) {
   char buffer[48];
   std::snprintf(buffer, sizeof buffer, "set:%d=0x%X", token, raw);
-  return buffer;
-}
-std::string set(int token, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
   return buffer;
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
+#include "tests/gauge_report.h"
 
 namespace {
 
@@ -31,16 +32,13 @@ panel::ProbeOptions options(const std::vector<std::string>& actions = {}) {
 
 json probe(const std::vector<std::string>& actions) { return panel::run_probe(options(actions)); }
 
-const json& element(const json& report, int index) { return report.at("elements").at(size_t(index - 1)); }
-double value_of(const json& report, int index) { return element(report, index).at("value").get<double>(); }
-double angle_of(const json& report, int index) { return element(report, index).at("angle").get<double>(); }
-std::string text_of(const json& report, int index) { return element(report, index).at("text").get<std::string>(); }
+using panel::test::angle_diff;
+using panel::test::angle_of;
+using panel::test::element;
+using panel::test::text_of;
+using panel::test::value_of;
 
-std::unique_ptr<panel::ModuleFile> open_module() {
-  return panel::ModuleFile::open(panel::resolve_module("airspeed_mach", panel::default_module_dir()));
-}
-
-double angle_diff(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+std::unique_ptr<panel::ModuleFile> open_module() { return panel::test::open_shipped_module("airspeed_mach"); }
 
 // The gauge as the host lists it.
 TEST(AirspeedMach, DeclaresTheGauge) {

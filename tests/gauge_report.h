@@ -1,0 +1,52 @@
+// Reading a probe report in gauge tests: the element by its tree-order
+// number, and the fields a test checks most.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "host/load/module_file.h"
+
+namespace panel::test {
+
+using nlohmann::json;
+
+inline const json& element(const json& report, int index) { return report.at("elements").at(size_t(index - 1)); }
+inline double value_of(const json& report, int index) { return element(report, index).at("value").get<double>(); }
+inline double angle_of(const json& report, int index) { return element(report, index).at("angle").get<double>(); }
+inline std::string text_of(const json& report, int index) { return element(report, index).at("text").get<std::string>(); }
+// An icon's state, -1 when it shows no bitmap.
+inline int state_of(const json& report, int index) {
+  const json& s = element(report, index).at("state");
+  return s.is_null() ? -1 : s.get<int>();
+}
+// The ids of the key events sent, each checked to carry `value`.
+inline std::vector<uint32_t> event_ids(const json& report, uint32_t value = 0) {
+  std::vector<uint32_t> ids;
+  for (const json& e : report.at("key_events")) {
+    EXPECT_EQ(e.at("value").get<uint32_t>(), value);
+    ids.push_back(e.at("id").get<uint32_t>());
+  }
+  return ids;
+}
+// A set action with the value written exactly.
+inline std::string set_action(int token, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
+  return buffer;
+}
+// The distance between two angles in degrees, across the wrap.
+inline double angle_diff(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
+
+inline std::unique_ptr<ModuleFile> open_shipped_module(const std::string& name) {
+  return ModuleFile::open(resolve_module(name, default_module_dir()));
+}
+
+}  // namespace panel::test
