@@ -189,6 +189,7 @@ class WindowOnDisplay : public testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     test::ChildOptions options;
     options.env = {"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11"};
+    if (software_renderer_) options.env.push_back("SDL_RENDER_DRIVER=software");
     options.unset = {"WAYLAND_DISPLAY"};
     options.cwd = cwd;
     options.timeout_s = 180;
@@ -223,6 +224,7 @@ class WindowOnDisplay : public testing::Test {
   static test::VirtualDisplay* display_;
   static std::string display_error_;
   std::string folder_;
+  bool software_renderer_ = false;
 };
 
 test::VirtualDisplay* WindowOnDisplay::display_ = nullptr;
@@ -459,6 +461,30 @@ TEST_F(WindowOnDisplay, TheScreenshotKeyWritesThePanelIntoTheCurrentFolder) {
   frame_of(picture(0), box, f.width, f.height);
   Reference reference(box.scale);
   EXPECT_TRUE(test::difference(test::load_png(written[0]), reference.frame()).none()) << "the panel alone, at the window's scale";
+}
+
+TEST_F(WindowOnDisplay, FullScreenFillsTheScreenAndEscapeLeavesItBeforeQuitting) {
+  const PanelFacts f = panel_facts();
+  // Without a window manager the virtual display's GL drawable keeps its
+  // first size when SDL makes the window full screen; SDL's software
+  // renderer follows the window, so it stands in here.
+  software_renderer_ = true;
+  const test::ChildResult r =
+      run(move_line(0, f.quiet_x, f.quiet_y) + "0.2 key F11\n" + move_line(0.5, f.quiet_x, f.quiet_y) +
+          "0.8 screenshot shot0.png\n0.9 key Esc\n1.2 screenshot shot1.png\n1.3 key Esc\n1.6 screenshot shot2.png\n1.6 quit\n");
+  EXPECT_EQ(r.status, 0);
+  const Image full = picture(0);
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(full.width, ScreenWidth);
+  EXPECT_EQ(full.height, ScreenHeight);
+  // Full screen, the panel is drawn afresh at the screen's size, with bars.
+  Letterbox box;
+  const Image shown = frame_of(full, box, f.width, f.height);
+  Reference reference(box.scale);
+  EXPECT_TRUE(test::difference(shown, reference.frame()).none());
+  // The first Esc only left full screen; the second closed the window.
+  EXPECT_TRUE(std::filesystem::exists(picture_path(1)));
+  EXPECT_FALSE(std::filesystem::exists(picture_path(2)));
 }
 
 struct QuitCase {
