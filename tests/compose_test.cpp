@@ -86,3 +86,29 @@ TEST(PanelView, RoutesTheMouseToTheGaugeUnderThePointer) {
 
 }  // namespace
 }  // namespace panel
+
+namespace panel {
+namespace {
+
+TEST(PanelView, AHeldKnobRepeatsOnThePilotsClockWhateverTheFlightsPace) {
+  Host host(std::make_unique<NoSystems>());
+  PanelDesign d;
+  d.pixels_per_mm = 2;
+  d.gauges = {{.module = "radio_panel", .x = 0, .y = 0}};
+  PanelView view(host, d, test::module_dir());
+  view.update();
+  // The VHF whole-part up area, held for 0.95 s of the pilot's time while
+  // the flight runs eight times faster.
+  view.press(80, 40);
+  for (int i = 0; i < 19; ++i) {
+    host.advance(8 * 0.05);
+    view.hold(0.05);
+    view.update();
+  }
+  view.release();
+  ASSERT_EQ(host.key_events().size(), 7u) << "pressed, then after 0.4 s and every 0.1 s";
+  for (const KeyEvent& k : host.key_events()) EXPECT_EQ(k.id, 0x10065u);
+}
+
+}  // namespace
+}  // namespace panel

@@ -29,10 +29,10 @@ void PanelSession::restart() {
   view_->update();
 }
 
-void PanelSession::step(double dt_s) {
+void PanelSession::step(double dt_s, double real_dt_s) {
   host_->advance(dt_s);
   if (player_) player_->step(host_->state(), host_->systems(), dt_s);
-  view_->hold();
+  view_->hold(real_dt_s >= 0 ? real_dt_s : dt_s);
   view_->update();
 }
 

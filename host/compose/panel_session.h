@@ -35,8 +35,9 @@ class PanelSession {
   double scenario_time_s() const { return player_ ? player_->time_s() : host_->state().time_s; }
 
   // One host step of dt_s: the aircraft moves, the scenario plays on, a held
-  // button repeats, and every gauge updates.
-  void step(double dt_s);
+  // button repeats (after real_dt_s of the pilot's time; dt_s when not
+  // given), and every gauge updates.
+  void step(double dt_s, double real_dt_s = -1);
   // Steps at `dt_s` until the scenario (or host) time reaches `t_s`.
   void run_until(double t_s, double dt_s);
   // Back to the start of the scenario (or the parked aircraft).

@@ -180,11 +180,12 @@ void PanelView::press(double x, double y) {
   const Placed* p = gauge_at(x, y, gx, gy);
   if (!p) return;
   pressed_ = const_cast<Placed*>(p);
-  pressed_->gauge->press(gx, gy);
+  pressed_->gauge->press(gx, gy, input_clock_s_);
 }
 
-void PanelView::hold() {
-  if (pressed_) pressed_->gauge->hold(host_.state().time_s);
+void PanelView::hold(double real_dt_s) {
+  if (real_dt_s > 0) input_clock_s_ += real_dt_s;
+  if (pressed_) pressed_->gauge->hold(input_clock_s_);
 }
 
 void PanelView::release() {

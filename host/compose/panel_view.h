@@ -66,9 +66,10 @@ class PanelView {
   std::vector<Rect> draw(bool everything = false);
   cairo_surface_t* frame() const { return frame_; }
 
-  // The mouse, in device pixels of the frame.
+  // The mouse, in device pixels of the frame. A held button repeats on the
+  // pilot's own clock, so a faster flight does not turn a held knob faster.
   void press(double x, double y);
-  void hold();  // called once per update while the button is down
+  void hold(double real_dt_s);  // called once per update while the button may be down
   void release();
   uint32_t help_id_at(double x, double y) const;
   frame::Cursor cursor_at(double x, double y) const;
@@ -103,6 +104,7 @@ class PanelView {
   cairo_surface_t* frame_ = nullptr;
   bool frame_valid_ = false;
   Placed* pressed_ = nullptr;
+  double input_clock_s_ = 0;
 };
 
 }  // namespace panel

@@ -346,7 +346,7 @@ void GaugeInstance::act(int area) {
   }
 }
 
-void GaugeInstance::press(double x, double y) {
+void GaugeInstance::press(double x, double y, double now_s) {
   release();
   if (!takes_clicks()) return;
   const int area = mouse_.clickable_at(x, y);
@@ -354,15 +354,15 @@ void GaugeInstance::press(double x, double y) {
   held_x_ = x;
   held_y_ = y;
   held_area_ = area;
-  next_repeat_s_ = host_.state().time_s + RepeatDelay_s;
+  next_repeat_s_ = now_s + RepeatDelay_s;
   act(area);
 }
 
-void GaugeInstance::hold(double time_s) {
+void GaugeInstance::hold(double now_s) {
   if (held_area_ < 0 || !takes_clicks()) return;
   const ResolvedArea& a = mouse_.areas()[size_t(held_area_)];
   if (!a.repeats()) return;
-  while (time_s + 1e-9 >= next_repeat_s_ && held_area_ >= 0) {
+  while (now_s + 1e-9 >= next_repeat_s_ && held_area_ >= 0) {
     next_repeat_s_ += RepeatInterval_s;
     act(held_area_);
   }

@@ -47,10 +47,12 @@ class GaugeInstance {
   // The mouse. Coordinates are gauge pixels (of the background bitmap).
   const MouseRouter& mouse() const { return mouse_; }
   bool takes_clicks() const { return mouse_registered_ && !mouse_.empty(); }
-  // A left press: acts at once on the child under the point.
-  void press(double x, double y);
+  // A left press: acts at once on the child under the point. Repeats count
+  // from `now_s` on the caller's clock (host time when not given).
+  void press(double x, double y, double now_s);
+  void press(double x, double y) { press(x, y, host_.state().time_s); }
   // While held: acts again when the area repeats and its time has come.
-  void hold(double time_s);
+  void hold(double now_s);
   void release();
   uint32_t help_id_at(double x, double y) const;
   frame::Cursor cursor_at(double x, double y) const;
