@@ -66,6 +66,7 @@ TEST(AutopilotPanel, DeclaresTheGaugeAndItsChain) {
       {"string", 0},      {"string", 0},    {"string", 0},    {"string", 0}, {"string", 0},
   };
   ASSERT_EQ(r.at("elements").size(), size_t(ElementCount));
+  const auto module = panel::test::open_shipped_module("autopilot_panel");
   for (int i = 1; i <= ElementCount; ++i) {
     SCOPED_TRACE("element " + std::to_string(i));
     const json& e = element(r, i);
@@ -73,7 +74,10 @@ TEST(AutopilotPanel, DeclaresTheGaugeAndItsChain) {
     EXPECT_EQ(e.at("parent"), i - 1);  // one chain: each element the only child of the one before
     EXPECT_EQ(e.at("kind"), rows[i - 1].kind);
     if (rows[i - 1].resource != 0) {
-      EXPECT_EQ(e.at("resource"), rows[i - 1].resource);
+      EXPECT_EQ(module->elements()[size_t(i - 1)].element->resource_id, rows[i - 1].resource);
+      if (rows[i - 1].kind == std::string("static")) {
+        EXPECT_EQ(e.at("resource"), rows[i - 1].resource);
+      }
     }
   }
 }

@@ -55,13 +55,17 @@ TEST(BaroAltimeter, DeclaresTheGauge) {
   static constexpr Row Chain[] = {{"static", 0x1000}, {"icon", 0x1006}, {"moving", 0x2000}, {"moving", 0x3000},
                                   {"moving", 0x4000}, {"string", -1},   {"needle", 0x1003}};
   ASSERT_EQ(r.at("elements").size(), std::size(Chain));
+  const auto module = open_module();
   for (size_t i = 0; i < std::size(Chain); ++i) {
     SCOPED_TRACE(i + 1);
     const json& e = r.at("elements").at(i);
     EXPECT_EQ(e.at("parent"), int(i));
     EXPECT_EQ(e.at("kind"), Chain[i].kind);
     if (Chain[i].resource >= 0) {
-      EXPECT_EQ(e.at("resource"), Chain[i].resource);
+      EXPECT_EQ(module->elements()[i].element->resource_id, Chain[i].resource);
+      if (std::string(Chain[i].kind) == "static") {
+        EXPECT_EQ(e.at("resource"), Chain[i].resource);
+      }
     }
     EXPECT_TRUE(e.at("drawn").get<bool>());
   }

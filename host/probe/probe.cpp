@@ -149,7 +149,7 @@ void ProbeSession::run_all() {
 
 nlohmann::ordered_json element_json(const ElementDisplay& d) {
   nlohmann::ordered_json e = {{"index", d.index}, {"parent", d.parent}, {"kind", kind_name(d.kind)}};
-  if (d.kind != frame::ElementKind::String) e["resource"] = d.resource;
+  if (d.kind == frame::ElementKind::StaticImage) e["resource"] = d.resource;
   e["drawn"] = d.drawn;
   switch (d.kind) {
     case frame::ElementKind::StaticImage: break;
