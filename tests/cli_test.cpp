@@ -18,7 +18,8 @@ TEST(RenderCommand, DrawsTheWholePanelAtAMomentOfTheFlight) {
   const std::string day = dir + "/day.png", night = dir + "/night.png";
   for (auto [out, extra] : {std::pair{day, ""}, std::pair{night, "--night"}}) {
     std::vector<std::string> args{"render", "--layout", shipped("default_layout.toml"), "--scenario",
-                                  shipped("demo_flight.toml"), "--at", "30", "--scale", "0.5", "--out", out};
+                                  shipped("demo_flight.toml"), "--at", "30", "--scale", "0.5", "--out", out,
+                                  "--do", "set:13=1", "--do", "fail:21"};
     if (*extra) args.push_back(extra);
     auto r = test::run_panel(args);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -60,6 +61,8 @@ TEST(RenderCommand, RefusesBadFilesAndOptionsWithOneLine) {
       {{"render", "--at", "-1"}, "--at"},
       {{"render", "--scale", "0"}, "--scale"},
       {{"render", "pitot_heat", "--layout", dir + "/bad_layout.toml"}, "not both"},
+      {{"render", "--do", "click:1,2", "--out", dir + "/x.png"}, "a whole panel takes set, fail, repair and select"},
+      {{"render", "--do", "set:x=1", "--out", dir + "/x.png"}, "TOKEN must be"},
   };
   for (const Case& k : cases) {
     auto r = test::run_panel(k.args);

@@ -172,8 +172,19 @@ int render_panel(const RenderOptions& o) {
     so.scenario_path = o.scenario;
     so.scale = o.scale;
     so.lighting = o.night ? panel::Lighting::Night : panel::Lighting::Day;
+    // Bad actions are told before any work is done.
+    panel::HostState scratch;
+    panel::declare_variable_types(scratch.variables);
+    for (const std::string& action : o.probe.actions)
+      if (!panel::apply_state_action(scratch, action))
+        throw panel::ProbeError("action \"" + action + "\": a whole panel takes set, fail, repair and select");
     panel::PanelSession session(so);
     session.run_until(o.at_s, panel::DefaultUpdateInterval_s);
+    // Variables, failures and the selection as given, shown by one more update.
+    if (!o.probe.actions.empty()) {
+      for (const std::string& action : o.probe.actions) panel::apply_state_action(session.host().state(), action);
+      session.view().update();
+    }
     session.view().draw(true);
     const cairo_status_t status = cairo_surface_write_to_png(session.view().frame(), o.out.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
@@ -185,6 +196,8 @@ int render_panel(const RenderOptions& o) {
   } catch (const panel::LayoutError& e) {
     error_line(e.what());
   } catch (const panel::ScenarioError& e) {
+    error_line(e.what());
+  } catch (const ProbeError& e) {
     error_line(e.what());
   }
   return ExitBadInput;
@@ -262,7 +275,8 @@ int main(int argc, char** argv) {
   render->add_option("--at", render_options.at_s, "Seconds of the scenario (or of host time) to run first (default 0)");
   render->add_flag("--all", render_options.all, "Draw every module found, side by side");
   render->add_flag("--systems", render_options.probe.systems, "Let the simulated aircraft answer key events and give its parked values");
-  render->add_option("--do", render_options.probe.actions, "Actions, as for probe");
+  render->add_option("--do", render_options.probe.actions,
+                     "Actions, as for probe; for the whole panel set, fail, repair and select, applied at --at");
   render->add_flag("--night", render_options.night, "Night lighting: the panel dark, luminous parts lit by the panel lights");
   render->add_option("--scale", render_options.scale, "Device pixels per gauge pixel (default 1)");
   render->add_option("--out", render_options.out, "The PNG file to write (default gauge.png)");

@@ -81,11 +81,10 @@ void ProbeSession::step() {
   gauge_->draw();
 }
 
-void ProbeSession::run(const std::string& action) {
+bool apply_state_action(HostState& state, const std::string& action) {
   const size_t colon = action.find(':');
   const std::string verb = action.substr(0, colon);
   const std::string arg = colon == std::string::npos ? "" : action.substr(colon + 1);
-  const bool has_arg = colon != std::string::npos;
   uint64_t whole = 0;
   double number = 0;
   if (verb == "set") {
@@ -94,20 +93,34 @@ void ProbeSession::run(const std::string& action) {
     if (!parse_whole(arg.substr(0, eq), UINT32_MAX, whole) || whole == 0) bad(action, "TOKEN must be a whole number from 1 to 4294967295");
     const uint32_t token = uint32_t(whole);
     const std::string value = arg.substr(eq + 1);
-    if (host_->state().variables.type_of(token) == VarType::Integer) {
+    if (state.variables.type_of(token) == VarType::Integer) {
       if (!parse_whole(value, UINT32_MAX, whole)) bad(action, "token " + std::to_string(token) + " takes a raw 32-bit value (decimal or 0x hex)");
-      host_->state().variables.set_raw(token, uint32_t(whole));
+      state.variables.set_raw(token, uint32_t(whole));
     } else {
       if (!parse_number(value, number)) bad(action, "VALUE must be a number (decimal or 0x hex)");
-      host_->state().variables.set(token, number);
+      state.variables.set(token, number);
     }
   } else if (verb == "fail" || verb == "repair") {
     if (!parse_whole(arg, UINT32_MAX, whole) || whole == 0) bad(action, "KEY must be a whole number from 1 to 4294967295");
-    if (verb == "fail") host_->state().failures.insert(uint32_t(whole));
-    else host_->state().failures.erase(uint32_t(whole));
+    if (verb == "fail") state.failures.insert(uint32_t(whole));
+    else state.failures.erase(uint32_t(whole));
   } else if (verb == "select") {
     if (!parse_whole(arg, UINT32_MAX, whole)) bad(action, "ID must be a whole number (0 = none)");
-    host_->state().selection = uint32_t(whole);
+    state.selection = uint32_t(whole);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ProbeSession::run(const std::string& action) {
+  const size_t colon = action.find(':');
+  const std::string verb = action.substr(0, colon);
+  const std::string arg = colon == std::string::npos ? "" : action.substr(colon + 1);
+  const bool has_arg = colon != std::string::npos;
+  double number = 0;
+  if (apply_state_action(host_->state(), action)) {
+    return;
   } else if (verb == "update") {
     uint64_t count = 1;
     if (has_arg && !parse_whole(arg, 1000000, count)) bad(action, "N must be a whole number from 0 to 1000000");

@@ -61,6 +61,10 @@ class ProbeSession {
   bool holding_ = false;
 };
 
+// Performs a set, fail, repair or select action on the host's state.
+// Returns false for any other verb; throws ProbeError for a malformed one.
+bool apply_state_action(HostState& state, const std::string& action);
+
 // Runs a probe and returns its report.
 nlohmann::json run_probe(const ProbeOptions& options);
 
