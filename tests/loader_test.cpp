@@ -52,6 +52,18 @@ std::vector<BadFile> bad_files(const std::string& dir) {
     good.read(head.data(), std::streamsize(head.size()));
     std::ofstream(dir + "/truncated.so", std::ios::binary) << head;
   }
+  {
+    // A library whose relocations are scrambled: the dynamic loader itself stops on it.
+    std::ifstream good(test::test_module("test_elements"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(good)), std::istreambuf_iterator<char>());
+    auto* eh = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+    auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + eh->e_shoff);
+    for (int i = 0; i < eh->e_shnum; ++i)
+      if (sections[i].sh_type == SHT_RELA)
+        for (size_t k = 0; k < sections[i].sh_size; k += sizeof(Elf64_Rela))
+          reinterpret_cast<Elf64_Rela*>(bytes.data() + sections[i].sh_offset + k)->r_info = 0xFFFF0000FFFFull;
+    std::ofstream(dir + "/scrambled.so", std::ios::binary) << bytes;
+  }
   return {
       {dir + "/text.so", "not a shared library"},
       {dir + "/empty.so", "not a shared library"},
@@ -66,6 +78,8 @@ std::vector<BadFile> bad_files(const std::string& dir) {
       {test::test_module("broken_malformed_bitmap"), "bitmap 0x1300 is malformed"},
       {test::test_module("broken_wild_pointer"), "the root element lies outside the module"},
       {test::test_module("broken_cycle"), "appears twice in the element tree"},
+      {test::test_module("broken_crashing"), "when loaded or run"},
+      {dir + "/scrambled.so", "when loaded or run"},
   };
 }
 

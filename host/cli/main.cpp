@@ -40,7 +40,7 @@ int run_list(const std::string& dir_option) {
   int refused = 0;
   for (const std::string& path : files) {
     try {
-      auto m = ModuleFile::open(path);
+      auto m = panel::open_tried_module(path);
       const auto size = m->background_size();
       const std::string bg = std::to_string(size.width) + " x " + std::to_string(size.height);
       std::printf("%-20s %-24s %7u %9u %10s %8zu\n", m->name().c_str(), ("\"" + std::string(m->gauge().gauge_name) + "\"").c_str(),
@@ -59,7 +59,7 @@ int run_list(const std::string& dir_option) {
 int run_check(const std::vector<std::string>& files) {
   int status = ExitOk;
   for (const std::string& path : files) {
-    auto problems = ModuleFile::problems(path);
+    auto problems = panel::tried_problems(path);
     if (problems.empty()) {
       auto m = ModuleFile::open(path);
       std::printf("%s: ok: gauge \"%s\", header version %u, %zu elements, %zu bitmaps\n", path.c_str(), m->gauge().gauge_name,

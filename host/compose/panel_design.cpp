@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/evaluate/trial.h"
+
 namespace panel {
 
 PanelDesign design_of_all_modules(const std::string& module_dir) {
@@ -13,7 +15,7 @@ PanelDesign design_of_all_modules(const std::string& module_dir) {
   for (const std::string& file : find_module_files(module_dir)) {
     std::unique_ptr<ModuleFile> m;
     try {
-      m = ModuleFile::open(file);
+      m = open_tried_module(file);
     } catch (const ModuleError&) {
       continue;  // told when the panel loads it
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "host/evaluate/trial.h"
+
 namespace panel {
 
 PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir) : host_(host), design_(design) {
@@ -18,7 +20,7 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       continue;
     }
     try {
-      p->module = ModuleFile::open(path);
+      p->module = open_tried_module(path);
       p->gauge = std::make_unique<GaugeInstance>(host_, *p->module);
     } catch (const ModuleError& e) {
       host_.warn(std::string(e.what()) + "; its place on the panel stays empty");

@@ -13,6 +13,7 @@
 #include "host/draw/renderer.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/host.h"
+#include "host/evaluate/trial.h"
 #include "host/load/module_file.h"
 
 namespace panel {
