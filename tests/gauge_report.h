@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "host/evaluate/gauge_instance.h"
 #include "host/load/module_file.h"
+#include "host/probe/probe.h"
 
 namespace panel::test {
 
@@ -47,6 +49,40 @@ inline double angle_diff(double a, double b) { return std::abs(std::remainder(a 
 
 inline std::unique_ptr<ModuleFile> open_shipped_module(const std::string& name) {
   return ModuleFile::open(resolve_module(name, default_module_dir()));
+}
+
+// Every string the gauge shows keeps within its declared number of characters.
+inline void expect_texts_within_length(ProbeSession& session) {
+  for (const ElementDisplay& d : session.gauge().display()) {
+    if (d.kind != frame::ElementKind::String) continue;
+    auto* s = reinterpret_cast<frame::StringElement*>(session.module().elements()[size_t(d.index - 1)].element);
+    EXPECT_LE(d.text.size(), s->max_chars) << "element " << d.index;
+  }
+}
+
+// A mouse area as the host resolves it, in gauge pixels.
+struct ResolvedAreaCase {
+  double x, y, w, h;
+  frame::Cursor cursor;
+  uint32_t flags;
+};
+
+// The gauge's resolved areas, in order; none carries a help id or key event.
+template <size_t N>
+void expect_resolved_areas(const GaugeInstance& gauge, const ResolvedAreaCase (&areas)[N]) {
+  const auto& resolved = gauge.mouse().areas();
+  ASSERT_EQ(resolved.size(), N);
+  for (size_t i = 0; i < N; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(resolved[i].x, areas[i].x);
+    EXPECT_DOUBLE_EQ(resolved[i].y, areas[i].y);
+    EXPECT_DOUBLE_EQ(resolved[i].width, areas[i].w);
+    EXPECT_DOUBLE_EQ(resolved[i].height, areas[i].h);
+    EXPECT_EQ(resolved[i].cursor, areas[i].cursor);
+    EXPECT_EQ(resolved[i].mouse_flags, areas[i].flags);
+    EXPECT_EQ(resolved[i].help_id, 0u);
+    EXPECT_EQ(resolved[i].key_event, 0u);
+  }
 }
 
 }  // namespace panel::test

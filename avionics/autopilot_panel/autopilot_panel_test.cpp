@@ -205,11 +205,7 @@ TEST(AutopilotPanel, ExtremeValuesKeepEveryTextInItsWindow) {
       for (int token : {116, 118, 120}) session.run(set(token, v));
       session.run(set(115, mode));
       session.run("update");
-      for (const panel::ElementDisplay& d : session.gauge().display()) {
-        if (d.kind != frame::ElementKind::String) continue;
-        auto* s = reinterpret_cast<frame::StringElement*>(session.module().elements()[size_t(d.index - 1)].element);
-        EXPECT_LE(d.text.size(), s->max_chars) << "element " << d.index;
-      }
+      panel::test::expect_texts_within_length(session);
     }
   EXPECT_EQ(warnings, std::vector<std::string>{});
 }

@@ -188,11 +188,7 @@ TEST(RadioPanel, ExtremeValuesKeepEveryTextInItsWindow) {
     for (double nm : {-1e300, -1.0, 1e300, 99999.0, std::nan("")}) {
       session.run(set(35, nm));
       session.run("update");
-      for (const panel::ElementDisplay& d : session.gauge().display()) {
-        if (d.kind != frame::ElementKind::String) continue;
-        auto* s = reinterpret_cast<frame::StringElement*>(session.module().elements()[size_t(d.index - 1)].element);
-        EXPECT_LE(d.text.size(), s->max_chars) << "element " << d.index;
-      }
+      panel::test::expect_texts_within_length(session);
     }
   }
   EXPECT_EQ(warnings, std::vector<std::string>{});

@@ -351,30 +351,13 @@ TEST(AirspeedMach, LifecycleOwnsTheMouseAreas) {
   EXPECT_EQ(gauge.service_log(), (std::vector<std::string>{"query", "install(7)", "mouse_list_install",
                                                           "mouse_list_register", "initialize"}));
   ASSERT_TRUE(gauge.takes_clicks());
-  struct Area {
-    double x, y, w, h;
-    frame::Cursor cursor;
-    uint32_t flags;
-  };
   // Resolved in gauge pixels: the size handed over is the background's.
-  static constexpr Area Areas[] = {
+  static constexpr panel::test::ResolvedAreaCase Areas[] = {
       {0, 0, 122, 120, frame::Cursor::None, 0},
       {6, 94, 10, 20, frame::Cursor::DownArrow, 0x20200000},
       {17, 94, 10, 20, frame::Cursor::UpArrow, 0x20200000},
   };
-  const auto& resolved = gauge.mouse().areas();
-  ASSERT_EQ(resolved.size(), std::size(Areas));
-  for (size_t i = 0; i < std::size(Areas); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_DOUBLE_EQ(resolved[i].x, Areas[i].x);
-    EXPECT_DOUBLE_EQ(resolved[i].y, Areas[i].y);
-    EXPECT_DOUBLE_EQ(resolved[i].width, Areas[i].w);
-    EXPECT_DOUBLE_EQ(resolved[i].height, Areas[i].h);
-    EXPECT_EQ(resolved[i].cursor, Areas[i].cursor);
-    EXPECT_EQ(resolved[i].mouse_flags, Areas[i].flags);
-    EXPECT_EQ(resolved[i].help_id, 0u);
-    EXPECT_EQ(resolved[i].key_event, 0u);
-  }
+  panel::test::expect_resolved_areas(gauge, Areas);
 
   gauge.update();
   EXPECT_DOUBLE_EQ(gauge.display()[MarkerEl - 1].value, 150);
