@@ -98,7 +98,7 @@ struct RenderOptions {
   bool transparent = false;
 };
 
-// A sheet of every module found, each after one update, side by side.
+// A sheet of every module found, each after its actions, side by side.
 int render_all(const RenderOptions& o) {
   const std::string dir = module_dir_or_default(o.probe.module_dir);
   auto files = panel::find_module_files(dir);
@@ -107,27 +107,18 @@ int render_all(const RenderOptions& o) {
     return ExitBadInput;
   }
   struct Shot {
-    std::string path;
-    int w, h;
+    std::unique_ptr<panel::ProbeSession> session;
+    std::unique_ptr<panel::GaugeRenderer> renderer;
   };
   std::vector<Shot> shots;
-  const std::string tmp_dir = std::filesystem::temp_directory_path() / ("panel-render-" + std::to_string(getpid()));
-  std::filesystem::create_directories(tmp_dir);
   for (const std::string& file : files) {
     try {
       panel::ProbeOptions p = o.probe;
       p.module = file;
-      panel::ProbeSession session(p);
-      session.run_all();
-      std::string error;
-      const std::string shot = tmp_dir + "/" + session.module().name() + ".png";
-      if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
-                                  o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : 0x2B2D30, shot, error)) {
-        error_line(error);
-        continue;
-      }
-      panel::GaugeRenderer r(session.module(), o.scale);
-      shots.push_back({shot, r.width_px(), r.height_px()});
+      auto session = std::make_unique<panel::ProbeSession>(p);
+      session->run_all();
+      auto renderer = std::make_unique<panel::GaugeRenderer>(session->module(), o.scale);
+      shots.push_back({std::move(session), std::move(renderer)});
     } catch (const std::exception& e) {
       error_line(e.what());
     }
@@ -135,8 +126,8 @@ int render_all(const RenderOptions& o) {
   const int margin = int(std::lround(8 * o.scale));
   int width = margin, height = 0;
   for (auto& s : shots) {
-    width += s.w + margin;
-    height = std::max(height, s.h);
+    width += s.renderer->width_px() + margin;
+    height = std::max(height, s.renderer->height_px());
   }
   height += 2 * margin;
   cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -145,16 +136,22 @@ int render_all(const RenderOptions& o) {
   cairo_paint(cr);
   int x = margin;
   for (auto& s : shots) {
-    cairo_surface_t* img = cairo_image_surface_create_from_png(s.path.c_str());
-    cairo_set_source_surface(cr, img, x, margin);
-    cairo_paint(cr);
-    cairo_surface_destroy(img);
-    x += s.w + margin;
+    const int w = s.renderer->width_px(), h = s.renderer->height_px();
+    cairo_save(cr);
+    cairo_rectangle(cr, x, margin, w, h);
+    cairo_clip(cr);
+    if (!o.transparent) {
+      cairo_set_source_rgb(cr, 0x2B / 255.0, 0x2D / 255.0, 0x30 / 255.0);
+      cairo_paint(cr);
+    }
+    cairo_translate(cr, x, margin);
+    s.renderer->draw(cr, s.session->gauge().display(), o.night ? panel::Lighting::Night : panel::Lighting::Day);
+    cairo_restore(cr);
+    x += w + margin;
   }
   cairo_destroy(cr);
   const cairo_status_t status = cairo_surface_write_to_png(sheet, o.out.c_str());
   cairo_surface_destroy(sheet);
-  std::filesystem::remove_all(tmp_dir);
   if (status != CAIRO_STATUS_SUCCESS) {
     error_line(o.out + ": cannot write the picture");
     return ExitFailure;

@@ -135,7 +135,6 @@ void GaugeInstance::service_install_elements() {
     r->shown = false;
     r->placed = false;
   }
-  updated_since_install_ = false;
 }
 
 void GaugeInstance::service_kill_elements() {
@@ -150,11 +149,11 @@ void GaugeInstance::service_kill_elements() {
 void GaugeInstance::service_update_elements() {
   if (in_update_) return;  // a module that updates from inside its own callbacks
   in_update_ = true;
-  std::vector<ElementDisplay> before = display_;
+  // Copy-assigning into the kept buffer reuses its storage on every update.
+  previous_display_ = display_;
   for (size_t i = 0; i < runtime_.size(); ++i) evaluate(i);
   last_update_time_s_ = host_.state().time_s;
-  updated_since_install_ = true;
-  if (display_ != before) ++display_version_;
+  if (display_ != previous_display_) ++display_version_;
   in_update_ = false;
 }
 

@@ -78,11 +78,11 @@ class GaugeInstance {
   bool in_update_ = false;
   std::vector<std::unique_ptr<Runtime>> runtime_;
   std::vector<ElementDisplay> display_;
+  std::vector<ElementDisplay> previous_display_;
   uint64_t display_version_ = 0;
   std::vector<uint32_t> lookups_;
   std::vector<std::string> service_log_;
   double last_update_time_s_ = 0;
-  bool updated_since_install_ = false;
 
   MouseRouter mouse_;
   const frame::MouseArea* mouse_list_ = nullptr;
