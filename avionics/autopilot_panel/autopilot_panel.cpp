@@ -15,25 +15,6 @@ namespace layout = autopilot_layout;
 
 namespace {
 
-// Tokens, all read through the elements' own records.
-constexpr uint32_t LeverSwitch = 103;   // 0 off, 1 on
-constexpr uint32_t NavMode = 105;       // engaged: 0 or 1
-constexpr uint32_t HdgMode = 106;
-constexpr uint32_t AltMode = 108;
-constexpr uint32_t YawDamper = 114;
-constexpr uint32_t SpeedMode = 115;
-constexpr uint32_t SelectedSpeed = 116;  // knots
-constexpr uint32_t MachHoldMode = 117;
-constexpr uint32_t SelectedMach = 118;   // below 1
-constexpr uint32_t Altitude = 74;        // bound to the speed window, not read
-constexpr uint32_t SelectedVerticalSpeed = 120;
-
-// Key events the speed keys send, by mode.
-constexpr uint32_t SpeedUp = 0x10168;    // 65896
-constexpr uint32_t SpeedDown = 0x10169;  // 65897
-constexpr uint32_t MachUp = 0x1017C;     // 65916
-constexpr uint32_t MachDown = 0x1017D;   // 65917
-
 constexpr uint32_t ScreenTextRgb = 0x008000;
 constexpr uint32_t HighlightRgb = 0xFFFF00;
 
@@ -99,18 +80,18 @@ double VsTextCallback(ElementHeader* element) {
 }
 
 int32_t SpeedUpClick(Point*, uint32_t) {
-  host().trigger_key_event(MachMode == 0 ? SpeedUp : MachUp, 0);
+  host().trigger_key_event(MachMode == 0 ? key_event::ApSpeedUp : key_event::ApMachUp, 0);
   return 0;
 }
 
 int32_t SpeedDownClick(Point*, uint32_t) {
-  host().trigger_key_event(MachMode == 0 ? SpeedDown : MachDown, 0);
+  host().trigger_key_event(MachMode == 0 ? key_event::ApSpeedDown : key_event::ApMachDown, 0);
   return 0;
 }
 
-constinit auto ListA = failures({{20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+constinit auto ListA = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::AnnunciatorPower, FailureAction::NoDraw}});
 constinit auto ListB =
-    failures({{3, FailureAction::Freeze}, {20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+    failures({{failure_key::AirData, FailureAction::Freeze}, {failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::AnnunciatorPower, FailureAction::NoDraw}});
 
 constexpr uint32_t Overlay = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent;  // 0x4003
 constexpr uint32_t StringFlags = ImageFlags::Bright | ImageFlags::Erase;                          // 0x6
@@ -192,31 +173,31 @@ constinit StaticImageElement NightLayer = {
 
 // The screen's mode dots. The two SPD dots lie on one spot: the speed-mode dot
 // at state 0 is all key colour, so a lit Mach-mode dot beneath it stays visible.
-constinit IconElement AltDot = mode_icon(0x4000, layout::AltDot, AltMode, AltDotChildren.data(), ListB.data());
-constinit IconElement YdDot = mode_icon(0x4000, layout::YdDot, YawDamper, YdDotChildren.data(), ListA.data());
-constinit IconElement NavDot = mode_icon(0x4000, layout::NavDot, NavMode, NavDotChildren.data(), ListA.data());
-constinit IconElement MachDot = mode_icon(0x4000, layout::SpdDot, MachHoldMode, MachDotChildren.data(), ListB.data());
-constinit IconElement SpdDot = mode_icon(0x4000, layout::SpdDot, SpeedMode, SpdDotChildren.data(), ListB.data());
-constinit IconElement HdgDot = mode_icon(0x4000, layout::HdgDot, HdgMode, HdgDotChildren.data(), ListA.data());
+constinit IconElement AltDot = mode_icon(0x4000, layout::AltDot, token::ApAltitude, AltDotChildren.data(), ListB.data());
+constinit IconElement YdDot = mode_icon(0x4000, layout::YdDot, token::YawDamper, YdDotChildren.data(), ListA.data());
+constinit IconElement NavDot = mode_icon(0x4000, layout::NavDot, token::ApNav, NavDotChildren.data(), ListA.data());
+constinit IconElement MachDot = mode_icon(0x4000, layout::SpdDot, token::ApMachHold, MachDotChildren.data(), ListB.data());
+constinit IconElement SpdDot = mode_icon(0x4000, layout::SpdDot, token::ApSpeedHold, SpdDotChildren.data(), ListB.data());
+constinit IconElement HdgDot = mode_icon(0x4000, layout::HdgDot, token::ApHeading, HdgDotChildren.data(), ListA.data());
 
 // The push buttons. The step buttons are bound to no variable and so always
 // show their released cap.
-constinit IconElement AltButton = mode_icon(0x2010, layout::AltCap, AltMode, AltButtonChildren.data(), ListB.data());
-constinit IconElement YdButton = mode_icon(0x2000, layout::YdCap, YawDamper, YdButtonChildren.data(), ListA.data());
+constinit IconElement AltButton = mode_icon(0x2010, layout::AltCap, token::ApAltitude, AltButtonChildren.data(), ListB.data());
+constinit IconElement YdButton = mode_icon(0x2000, layout::YdCap, token::YawDamper, YdButtonChildren.data(), ListA.data());
 constinit IconElement StepDownButton = mode_icon(0x1900, layout::StepDownCap, 0, StepDownChildren.data(), ListA.data());
 constinit IconElement StepUpButton = mode_icon(0x1800, layout::StepUpCap, 0, StepUpChildren.data(), ListA.data());
-constinit IconElement NavButton = mode_icon(0x1700, layout::NavCap, NavMode, NavButtonChildren.data(), ListA.data());
+constinit IconElement NavButton = mode_icon(0x1700, layout::NavCap, token::ApNav, NavButtonChildren.data(), ListA.data());
 constinit IconElement MachButton =
-    mode_icon(0x1600, layout::MachCap, MachHoldMode, MachButtonChildren.data(), ListB.data(), MachButtonCallback);
+    mode_icon(0x1600, layout::MachCap, token::ApMachHold, MachButtonChildren.data(), ListB.data(), MachButtonCallback);
 constinit IconElement SpdButton =
-    mode_icon(0x1500, layout::SpdCap, SpeedMode, SpdButtonChildren.data(), ListB.data(), SpeedButtonCallback);
-constinit IconElement HdgButton = mode_icon(0x1400, layout::HdgCap, HdgMode, HdgButtonChildren.data(), ListA.data());
+    mode_icon(0x1500, layout::SpdCap, token::ApSpeedHold, SpdButtonChildren.data(), ListB.data(), SpeedButtonCallback);
+constinit IconElement HdgButton = mode_icon(0x1400, layout::HdgCap, token::ApHeading, HdgButtonChildren.data(), ListA.data());
 
 constinit IconElement LeverIcon = {
     .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {layout::Lever.x, layout::Lever.y},
                .gauge_header = &ModuleGauge, .children = LeverChildren.data(),
                .failure_list = ListA.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(LeverSwitch),
+    .variable = bind(token::ApMaster),
     .switch_mode = 3,
     .state_count = 2,
     .scroll = {0, 0},
@@ -225,7 +206,7 @@ constinit IconElement LampIcon = {
     .header = {.kind = ElementKind::Icon, .resource_id = 0x3000, .position = {layout::Lamp.x, layout::Lamp.y},
                .gauge_header = &ModuleGauge, .children = LampChildren.data(),
                .failure_list = ListA.data(), .image_flags = Overlay},
-    .variable = bind(LeverSwitch),
+    .variable = bind(token::ApMaster),
     .switch_mode = 0,
     .state_count = 2,
     .scroll = {0, 0},
@@ -235,7 +216,7 @@ constinit StringElement VsWindow = {
     .header = {.kind = ElementKind::String, .resource_id = -1, .position = {32, 115},
                .gauge_header = &ModuleGauge, .children = VsWindowChildren.data(),
                .failure_list = ListA.data(), .image_flags = StringFlags},
-    .variables = {bind(SelectedVerticalSpeed)},
+    .variables = {bind(token::ApSelectedVerticalSpeed)},
     .callback = VsTextCallback,
     .box = {40, 16},
     .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
@@ -247,7 +228,7 @@ constinit StringElement SpeedWindow = {
     .header = {.kind = ElementKind::String, .resource_id = -1, .position = {31, 100},
                .gauge_header = &ModuleGauge, .children = SpeedWindowChildren.data(),
                .failure_list = ListA.data(), .image_flags = StringFlags},
-    .variables = {bind(SelectedSpeed), bind(SelectedMach), bind(Altitude)},
+    .variables = {bind(token::ApSelectedSpeed), bind(token::ApSelectedMach), bind(token::Altitude)},
     .callback = SpeedTextCallback,
     .box = {24, 16},
     .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
@@ -277,43 +258,43 @@ double LabelTextCallback(ElementHeader* element) {
 }
 
 constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge, 0xAC00),
-    parent(layout::Lever, 0xAB0E),
-    child({0, 0, 23, 26}, Cursor::Hand, MouseFlags::LeftClick, 0x1002C),  // lever switch
+    parent(WholeGauge, help_id::Autopilot),
+    parent(layout::Lever, help_id::Switch),
+    child({0, 0, 23, 26}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMaster),  // lever switch
     end_parent(),
-    parent({layout::HdgCap.x, layout::HdgCap.y, 20, 17}, 0xAD87),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x100BD),  // HDG
+    parent({layout::HdgCap.x, layout::HdgCap.y, 20, 17}, help_id::ApHeading),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApHeading),  // HDG
     end_parent(),
-    parent({layout::SpdCap.x, layout::SpdCap.y, 20, 17}, 0xAD81),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x10143),  // SPD
+    parent({layout::SpdCap.x, layout::SpdCap.y, 20, 17}, help_id::ApSpeedHold),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApSpeedHold),  // SPD
     end_parent(),
-    parent({layout::MachCap.x, layout::MachCap.y, 20, 17}, 0xAD92),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x1017E),  // Mach
+    parent({layout::MachCap.x, layout::MachCap.y, 20, 17}, help_id::ApMachHold),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMachHold),  // Mach
     end_parent(),
-    parent({layout::NavCap.x, layout::NavCap.y, 20, 17}, 0xAD85),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x100C1),  // NAV
+    parent({layout::NavCap.x, layout::NavCap.y, 20, 17}, help_id::ApNav),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApNav),  // NAV
     end_parent(),
-    parent({layout::StepUpCap.x, layout::StepUpCap.y, 20, 17}, 0xAD94),
-    child({0, 0, 20, 17}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, 0x10166),  // step up
+    parent({layout::StepUpCap.x, layout::StepUpCap.y, 20, 17}, help_id::VerticalSpeedKeys),
+    child({0, 0, 20, 17}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedUp),  // step up
     end_parent(),
-    parent({layout::StepDownCap.x, layout::StepDownCap.y, 20, 17}, 0xAD94),
-    child({0, 0, 20, 17}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, 0x10167),  // step down
+    parent({layout::StepDownCap.x, layout::StepDownCap.y, 20, 17}, help_id::VerticalSpeedKeys),
+    child({0, 0, 20, 17}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedDown),  // step down
     end_parent(),
-    parent({layout::YdCap.x, layout::YdCap.y, 20, 17}, 0xAD84),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x10101),  // YD
+    parent({layout::YdCap.x, layout::YdCap.y, 20, 17}, help_id::YawDamper),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::YawDamper),  // YD
     end_parent(),
-    parent({layout::AltCap.x, layout::AltCap.y, 20, 17}, 0xAD8C),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, 0x100BE),  // ALT
+    parent({layout::AltCap.x, layout::AltCap.y, 20, 17}, help_id::ApAltitude),
+    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApAltitude),  // ALT
     end_parent(),
-    parent(layout::LeftKnob, 0xAA6A),
-    child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, 0x1007E),   // left knob down
-    child({14, 0, 13, 28}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, 0x1007F),    // left knob up
+    parent(layout::LeftKnob, help_id::HeadingKnob),
+    child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApHeadingBugDown),   // left knob down
+    child({14, 0, 13, 28}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, key_event::ApHeadingBugUp),    // left knob up
     end_parent(),
-    parent(layout::RightKnob, 0xAD88),
-    child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, 0x10158),   // right knob down
-    child({14, 0, 13, 28}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, 0x10157),    // right knob up
+    parent(layout::RightKnob, help_id::AltitudeKnob),
+    child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApAltitudeDown),   // right knob down
+    child({14, 0, 13, 28}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, key_event::ApAltitudeUp),    // right knob up
     end_parent(),
-    parent(layout::SpeedKeys, 0xAD8F),
+    parent(layout::SpeedKeys, help_id::SelectedSpeedKeys),
     child({0, 0, 12, 12}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, SpeedUpClick),
     child({1, 13, 12, 12}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, SpeedDownClick),
     end_parent(),

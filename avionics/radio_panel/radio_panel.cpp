@@ -14,18 +14,6 @@ using namespace frame;
 
 namespace {
 
-// Binary-coded-decimal radio values, delivered as unsigned 32-bit numbers.
-constexpr uint32_t VhfFrequency = 23;   // 1xx.xx MHz without its leading 1
-constexpr uint32_t Vor1Frequency = 24;
-constexpr uint32_t Vor2Frequency = 27;
-constexpr uint32_t NdbFrequency = 16;   // the lowest three digits are shown
-constexpr uint32_t AtcCode = 38;
-// Bound beside the NDB frequency, not read.
-constexpr uint32_t NdbSecond = 18;
-constexpr uint32_t NdbThird = 17;
-// A 64-bit float.
-constexpr uint32_t DmeDistance = 35;
-
 constexpr uint32_t ScreenTextRgb = 0x008000;
 constexpr uint32_t ScreenRgb = 0x080808;
 constexpr uint32_t HighlightRgb = 0xFFFF00;
@@ -101,11 +89,11 @@ double DmeTextCallback(ElementHeader* element) {
 // Declared here, defined with its text table below.
 double LabelTextCallback(ElementHeader* element);
 
-constinit auto ListL = failures({{20, FailureAction::NoDraw}});
-constinit auto ListV = failures({{20, FailureAction::NoDraw}, {9, FailureAction::None}});
-constinit auto ListN = failures({{20, FailureAction::NoDraw}, {16, FailureAction::None}});
-constinit auto ListT = failures({{20, FailureAction::NoDraw}, {17, FailureAction::None}});
-constinit auto ListD = failures({{20, FailureAction::NoDraw}, {5, FailureAction::None}});
+constinit auto ListL = failures({{failure_key::PowerLost, FailureAction::NoDraw}});
+constinit auto ListV = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::Com, FailureAction::None}});
+constinit auto ListN = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::NavDme, FailureAction::None}});
+constinit auto ListT = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::Transponder, FailureAction::None}});
+constinit auto ListD = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::Adf, FailureAction::None}});
 
 // The digit groups under each radio-tuning selection id. In a frequency,
 // characters 0 to 2 are the "1" and the two digits before the point.
@@ -188,19 +176,19 @@ constinit StaticImageElement Overlay = {
                .failure_list = ListV.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
 };
 
-constinit StringElement Vor1Text = screen_text({{31, 126}, {42, 15}, 6, bind(Vor1Frequency), FrequencyTextCallback,
+constinit StringElement Vor1Text = screen_text({{31, 126}, {42, 15}, 6, bind(token::Nav1Frequency), FrequencyTextCallback,
                                                 ListN.data(), Vor1Highlights.data(), Vor1TextChildren.data()});
 constinit StringElement DmeText = screen_text(
-    {{40, 107}, {21, 14}, 3, bind(DmeDistance), DmeTextCallback, ListN.data(), nullptr, DmeTextChildren.data()});
-constinit StringElement Vor2Text = screen_text({{30, 91}, {42, 15}, 6, bind(Vor2Frequency), FrequencyTextCallback,
+    {{40, 107}, {21, 14}, 3, bind(token::DmeDistance), DmeTextCallback, ListN.data(), nullptr, DmeTextChildren.data()});
+constinit StringElement Vor2Text = screen_text({{30, 91}, {42, 15}, 6, bind(token::Nav2Frequency), FrequencyTextCallback,
                                                 ListN.data(), Vor2Highlights.data(), Vor2TextChildren.data()});
-constinit StringElement AtcText = screen_text({{24, 69}, {48, 15}, 4, bind(AtcCode), AtcTextCallback, ListT.data(),
+constinit StringElement AtcText = screen_text({{24, 69}, {48, 15}, 4, bind(token::TransponderCode), AtcTextCallback, ListT.data(),
                                                AtcHighlights.data(), AtcTextChildren.data()});
 constinit StringElement NdbText = {
     .header = {.kind = ElementKind::String, .resource_id = -1, .position = {34, 38},
                .gauge_header = &ModuleGauge, .children = NdbTextChildren.data(), .failure_list = ListD.data(),
                .image_flags = StringFlags},
-    .variables = {bind(NdbFrequency), bind(NdbSecond), bind(NdbThird)},
+    .variables = {bind(token::NdbFrequency), bind(token::AdfSignal), bind(token::AdfBearing)},
     .callback = NdbTextCallback,
     .box = {33, 12},
     .foreground_rgb = ScreenTextRgb, .background_rgb = ScreenRgb, .highlight_rgb = HighlightRgb,
@@ -209,7 +197,7 @@ constinit StringElement NdbText = {
     .max_chars = 3,
     .highlights = NdbHighlights.data(),
 };
-constinit StringElement VhfText = screen_text({{22, 12}, {44, 16}, 6, bind(VhfFrequency), FrequencyTextCallback,
+constinit StringElement VhfText = screen_text({{22, 12}, {44, 16}, 6, bind(token::ComFrequency), FrequencyTextCallback,
                                                ListV.data(), VhfHighlights.data(), VhfTextChildren.data()});
 
 constinit StringElement VhfLabel = label({5, 6}, {15, 10}, 3, VhfLabelChildren.data());
@@ -256,36 +244,36 @@ constexpr uint32_t Once = MouseFlags::LeftClick;
 
 constinit auto MouseAreas = mouse_areas({
     parent(WholeGauge, 0),
-    parent({23, 16, 44, 16}, 0xA127),  // VHF frequency
-    child({0, 0, 12, 16}, Cursor::DownArrow, Repeat, 0x10064),  // whole part down
-    child({12, 0, 12, 16}, Cursor::UpArrow, Repeat, 0x10065),   // whole part up
-    child({24, 0, 10, 16}, Cursor::DownArrow, Repeat, 0x10066),  // fraction down
-    child({34, 0, 10, 16}, Cursor::UpArrow, Repeat, 0x10067),   // fraction up
+    parent({23, 16, 44, 16}, help_id::ComFrequency),  // VHF frequency
+    child({0, 0, 12, 16}, Cursor::DownArrow, Repeat, key_event::ComWholeDown),  // whole part down
+    child({12, 0, 12, 16}, Cursor::UpArrow, Repeat, key_event::ComWholeUp),   // whole part up
+    child({24, 0, 10, 16}, Cursor::DownArrow, Repeat, key_event::ComFractionDown),  // fraction down
+    child({34, 0, 10, 16}, Cursor::UpArrow, Repeat, key_event::ComFractionUp),   // fraction up
     end_parent(),
-    parent({36, 38, 33, 12}, 0xA718),  // NDB frequency
-    child({0, 0, 11, 12}, Cursor::UpArrow, Repeat, 0x10070),   // first digit up
-    child({11, 0, 11, 12}, Cursor::UpArrow, Repeat, 0x10071),  // second digit up
-    child({22, 0, 11, 12}, Cursor::UpArrow, Repeat, 0x10072),  // third digit up
+    parent({36, 38, 33, 12}, help_id::AdfFrequency),  // NDB frequency
+    child({0, 0, 11, 12}, Cursor::UpArrow, Repeat, key_event::NdbDigit1Up),   // first digit up
+    child({11, 0, 11, 12}, Cursor::UpArrow, Repeat, key_event::NdbDigit2Up),  // second digit up
+    child({22, 0, 11, 12}, Cursor::UpArrow, Repeat, key_event::NdbDigit3Up),  // third digit up
     end_parent(),
     // The transponder's digits step once per click: a held button must not
     // run through codes such as the emergency ones on the way.
-    parent({25, 74, 48, 15}, 0xA70A),  // ATC code
-    child({0, 0, 12, 15}, Cursor::UpArrow, Once, 0x10073),   // first digit up
-    child({12, 0, 12, 15}, Cursor::UpArrow, Once, 0x10074),  // second digit up
-    child({24, 0, 12, 15}, Cursor::UpArrow, Once, 0x10075),  // third digit up
-    child({36, 0, 12, 15}, Cursor::UpArrow, Once, 0x10076),  // fourth digit up
+    parent({25, 74, 48, 15}, help_id::TransponderCode),  // ATC code
+    child({0, 0, 12, 15}, Cursor::UpArrow, Once, key_event::TransponderDigit1Up),   // first digit up
+    child({12, 0, 12, 15}, Cursor::UpArrow, Once, key_event::TransponderDigit2Up),  // second digit up
+    child({24, 0, 12, 15}, Cursor::UpArrow, Once, key_event::TransponderDigit3Up),  // third digit up
+    child({36, 0, 12, 15}, Cursor::UpArrow, Once, key_event::TransponderDigit4Up),  // fourth digit up
     end_parent(),
-    parent({33, 92, 42, 15}, 0xA702),  // VOR 2 frequency
-    child({0, 0, 12, 15}, Cursor::DownArrow, Repeat, 0x1006C),  // whole part down
-    child({12, 0, 12, 15}, Cursor::UpArrow, Repeat, 0x1006D),   // whole part up
-    child({24, 0, 9, 15}, Cursor::DownArrow, Repeat, 0x1006E),  // fraction down
-    child({33, 0, 9, 15}, Cursor::UpArrow, Repeat, 0x1006F),    // fraction up
+    parent({33, 92, 42, 15}, help_id::Vor2Frequency),  // VOR 2 frequency
+    child({0, 0, 12, 15}, Cursor::DownArrow, Repeat, key_event::Nav2WholeDown),  // whole part down
+    child({12, 0, 12, 15}, Cursor::UpArrow, Repeat, key_event::Nav2WholeUp),   // whole part up
+    child({24, 0, 9, 15}, Cursor::DownArrow, Repeat, key_event::Nav2FractionDown),  // fraction down
+    child({33, 0, 9, 15}, Cursor::UpArrow, Repeat, key_event::Nav2FractionUp),    // fraction up
     end_parent(),
-    parent({32, 123, 42, 15}, 0xA700),  // VOR 1 frequency
-    child({0, 0, 12, 15}, Cursor::DownArrow, Repeat, 0x10068),  // whole part down
-    child({12, 0, 12, 15}, Cursor::UpArrow, Repeat, 0x10069),   // whole part up
-    child({24, 0, 9, 15}, Cursor::DownArrow, Repeat, 0x1006A),  // fraction down
-    child({33, 0, 9, 15}, Cursor::UpArrow, Repeat, 0x1006B),    // fraction up
+    parent({32, 123, 42, 15}, help_id::Vor1Frequency),  // VOR 1 frequency
+    child({0, 0, 12, 15}, Cursor::DownArrow, Repeat, key_event::Nav1WholeDown),  // whole part down
+    child({12, 0, 12, 15}, Cursor::UpArrow, Repeat, key_event::Nav1WholeUp),   // whole part up
+    child({24, 0, 9, 15}, Cursor::DownArrow, Repeat, key_event::Nav1FractionDown),  // fraction down
+    child({33, 0, 9, 15}, Cursor::UpArrow, Repeat, key_event::Nav1FractionUp),    // fraction up
     end_parent(),
     end_parent(),
 });

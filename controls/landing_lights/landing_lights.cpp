@@ -6,14 +6,11 @@ using namespace frame;
 
 namespace {
 
-constexpr uint32_t LandingLightsSwitch = 14;       // 0 off, 1 on
-constexpr uint32_t ToggleLandingLights = 0x100D7;  // 65751
-
 constinit IconElement SwitchIcon = {
     .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {0, 0},
                .gauge_header = &ModuleGauge,
                .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(LandingLightsSwitch),
+    .variable = bind(token::LandingLightsSwitch),
     .switch_mode = 3,
     .state_count = 2,
     .scroll = {0, 0},
@@ -28,9 +25,9 @@ constinit StaticImageElement Background = {
 };
 
 constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge, 0xAB3E),
-    parent({0, 0, 50, 50}, 0xAB3E),
-    child({0, 0, 50, 50}, Cursor::Hand, MouseFlags::LeftClick, ToggleLandingLights),
+    parent(WholeGauge, help_id::LandingLights),
+    parent({0, 0, 50, 50}, help_id::LandingLights),
+    child({0, 0, 50, 50}, Cursor::Hand, MouseFlags::LeftClick, key_event::LandingLights),
     end_parent(),
     end_parent(),
 });

@@ -6,16 +6,13 @@ using namespace frame;
 
 namespace {
 
-constexpr uint32_t PitotHeatSwitch = 13;      // 0 off, 1 on
-constexpr uint32_t TogglePitotHeat = 0x10142;  // 65858
-
-constinit auto IconFailures = failures({{20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+constinit auto IconFailures = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::AnnunciatorPower, FailureAction::NoDraw}});
 
 constinit IconElement SwitchIcon = {
     .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {0, 0},
                .gauge_header = &ModuleGauge, .failure_list = IconFailures.data(),
                .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(PitotHeatSwitch),
+    .variable = bind(token::PitotHeatSwitch),
     .switch_mode = 3,
     .state_count = 2,
     .scroll = {0, 0},
@@ -30,9 +27,9 @@ constinit StaticImageElement Background = {
 };
 
 constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge, 0xAB57),
-    parent({0, 0, 31, 34}, 0xAB0E),
-    child({0, 0, 31, 34}, Cursor::Hand, MouseFlags::LeftClick, TogglePitotHeat),
+    parent(WholeGauge, help_id::PitotHeat),
+    parent({0, 0, 31, 34}, help_id::Switch),
+    child({0, 0, 31, 34}, Cursor::Hand, MouseFlags::LeftClick, key_event::PitotHeat),
     end_parent(),
     end_parent(),
 });

@@ -6,7 +6,6 @@ using namespace frame;
 
 namespace {
 
-constexpr uint32_t SpeedBrakePosition = 326;  // 0 closed .. 16384
 constexpr uint32_t OpenThreshold = 15500;
 
 // A negative position truncates to a huge unsigned number and lights the legend.
@@ -16,13 +15,13 @@ double SpeedBrakeCallback(ElementHeader* element) {
   return n > OpenThreshold ? 1.0 : 0.0;
 }
 
-constinit auto IconFailures = failures({{20, FailureAction::NoDraw}, {21, FailureAction::NoDraw}});
+constinit auto IconFailures = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::AnnunciatorPower, FailureAction::NoDraw}});
 
 constinit IconElement LegendIcon = {
     .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {0, 0},
                .gauge_header = &ModuleGauge, .failure_list = IconFailures.data(),
                .image_flags = ImageFlags::Bright | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(SpeedBrakePosition),
+    .variable = bind(token::SpeedBrake),
     .switch_mode = 3,
     .state_count = 2,
     .scroll = {0, 0},

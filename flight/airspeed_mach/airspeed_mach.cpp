@@ -13,8 +13,6 @@ using namespace airspeed_mach;
 
 namespace {
 
-constexpr uint32_t IndicatedAirspeed = 61;  // knots
-constexpr uint32_t MachNumber = 64;         // 204 units per hundredth of Mach
 
 constexpr double AirspeedLimit = 800;  // the end of the scale
 constexpr int32_t MachUnitsPerHundredth = 204;
@@ -39,7 +37,7 @@ int32_t SpeedMarkerUpClick(Point* click, uint32_t mouse_flags);
 constinit auto SpeedMarkerCalibration = calibration(AirspeedScale);
 constinit auto AirspeedCalibration = calibration(AirspeedScale);
 
-constinit auto FrozenByKey1 = failures({{1, FailureAction::Freeze}});
+constinit auto FrozenByKey1 = failures({{failure_key::PitotIcing, FailureAction::Freeze}});
 
 constinit NeedleElement SpeedMarker = {
     .header = {.kind = ElementKind::Needle, .resource_id = 0x2000, .position = DialCentre,
@@ -57,7 +55,7 @@ constinit NeedleElement AirspeedNeedle = {
     .header = {.kind = ElementKind::Needle, .resource_id = 0x4000, .position = DialCentre,
                .pivot = {3, 3}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKey1.data(),
                .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(IndicatedAirspeed),
+    .variable = bind(token::Airspeed),
     .callback = AirspeedLimitCallback,
     .calibration = AirspeedCalibration.data(),
     .calibration_rows = AirspeedCalibration.size(),
@@ -70,7 +68,7 @@ constexpr uint32_t WindowChars = 4;
 constinit StringElement MachWindow = {
     .header = {.kind = ElementKind::String, .resource_id = -1, .position = {50, 39},
                .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
-    .variables = {bind(MachNumber), bind(0), bind(0)},
+    .variables = {bind(token::Mach), bind(0), bind(0)},
     .callback = MachTextCallback,
     .box = {28, 12},
     .foreground_rgb = AmberRgb,
@@ -87,7 +85,7 @@ constinit StringElement MachWindow = {
 constinit StringElement AirspeedWindow = {
     .header = {.kind = ElementKind::String, .resource_id = -1, .position = {54, 62},
                .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
-    .variables = {bind(IndicatedAirspeed), bind(0), bind(0)},
+    .variables = {bind(token::Airspeed), bind(0), bind(0)},
     .callback = AirspeedTextCallback,
     .box = {28, 12},
     .foreground_rgb = AmberRgb,

@@ -15,13 +15,9 @@ using namespace baro_altimeter;
 
 namespace {
 
-constexpr uint32_t AltitudeToken = 74;        // feet
-constexpr uint32_t BarometricSetting = 75;    // millibars
-constexpr uint32_t RaiseBarometric = 0x1015B;  // 65883
-constexpr uint32_t LowerBarometric = 0x1015C;  // 65884
 
 // The module's own binding of the altitude: the only one its callbacks read.
-constinit ModuleVar AltitudeVar = bind(AltitudeToken);
+constinit ModuleVar AltitudeVar = bind(token::Altitude);
 
 // Rewritten by every update routine before the elements are updated.
 constinit int32_t Altitude = 0;
@@ -40,13 +36,13 @@ int32_t BaroUpClick(Point* click, uint32_t mouse_flags);
 constinit auto HundredsCalibration = calibration(HundredsScale);
 
 // The drums and the needle stop together under either failure.
-constinit auto FrozenByKeys1And19 = failures({{1, FailureAction::Freeze}, {19, FailureAction::Freeze}});
+constinit auto FrozenByKeys1And19 = failures({{failure_key::PitotIcing, FailureAction::Freeze}, {failure_key::StaticBlocked, FailureAction::Freeze}});
 
 constinit NeedleElement HundredsNeedle = {
     .header = {.kind = ElementKind::Needle, .resource_id = 0x1003, .position = DialCentre,
                .pivot = {6, 6}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKeys1And19.data(),
                .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(AltitudeToken),
+    .variable = bind(token::Altitude),
     .callback = HundredsNeedleCallback,
     .calibration = HundredsCalibration.data(),
     .calibration_rows = HundredsCalibration.size(),
@@ -60,7 +56,7 @@ constinit StringElement BaroWindow = {
     .header = {.kind = ElementKind::String, .resource_id = -1, .position = {54, 57},
                .gauge_header = &ModuleGauge, .children = BaroWindowChildren.data(),
                .image_flags = ImageFlags::Bright | ImageFlags::Erase},
-    .variables = {bind(BarometricSetting), bind(0), bind(0)},
+    .variables = {bind(token::BaroSetting), bind(0), bind(0)},
     .callback = BaroTextCallback,
     .box = {26, 10},
     .foreground_rgb = AmberRgb,
@@ -83,7 +79,7 @@ constexpr MovingImageAxis FixedAxis = {
 };
 
 constexpr MovingImageAxis digit_axis(ModuleVarCallback digit) {
-  return {.variable = bind(AltitudeToken), .callback = digit, .minimum = DrumFirstDigit, .maximum = DrumLastDigit};
+  return {.variable = bind(token::Altitude), .callback = digit, .minimum = DrumFirstDigit, .maximum = DrumLastDigit};
 }
 
 constexpr uint32_t DrumFlags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent;
@@ -186,12 +182,12 @@ double BaroTextCallback(double value) {
 }
 
 int32_t BaroDownClick(Point*, uint32_t) {
-  host().trigger_key_event(LowerBarometric, 1);
+  host().trigger_key_event(key_event::BaroDown, 1);
   return 0;
 }
 
 int32_t BaroUpClick(Point*, uint32_t) {
-  host().trigger_key_event(RaiseBarometric, 1);
+  host().trigger_key_event(key_event::BaroUp, 1);
   return 0;
 }
 

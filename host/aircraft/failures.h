@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "frame/failure_keys.h"
+
 namespace panel {
 
 struct FailureInfo {
@@ -22,18 +24,6 @@ std::span<const FailureInfo> failure_registry();
 // The failure's name, or null for a key the panel does not list.
 const char* failure_name(uint32_t key);
 
-namespace failure {
-inline constexpr uint32_t PitotIcing = 1;
-inline constexpr uint32_t FuelQuantitySensing = 2;
-inline constexpr uint32_t AirData = 3;
-inline constexpr uint32_t Adf = 5;
-inline constexpr uint32_t Com = 9;
-inline constexpr uint32_t FuelFlowSensing = 10;
-inline constexpr uint32_t NavDme = 16;
-inline constexpr uint32_t Transponder = 17;
-inline constexpr uint32_t StaticBlocked = 19;
-inline constexpr uint32_t PowerLost = 20;
-inline constexpr uint32_t AnnunciatorPower = 21;
-}  // namespace failure
+namespace failure = frame::failure_key;
 
 }  // namespace panel

@@ -3,9 +3,13 @@
 #include <array>
 #include <cstdio>
 
+#include "frame/help_ids.h"
+
 namespace panel {
 
 namespace {
+
+namespace help_id = frame::help_id;
 
 struct Tooltip {
   uint32_t help_id;
@@ -14,48 +18,48 @@ struct Tooltip {
 
 // Every help id the panel's gauges declare.
 constexpr Tooltip Tooltips[] = {
-    {0xA104, "Angle of attack"},
-    {0xA127, "VHF communication frequency (click left half down, right half up)"},
-    {0xA41B, "Hydraulic pressure"},
-    {0xA700, "VOR 1 frequency (click left half down, right half up)"},
-    {0xA702, "VOR 2 frequency (click left half down, right half up)"},
-    {0xA70A, "Transponder code (click a digit to step it)"},
-    {0xA718, "ADF frequency (click a digit to step it)"},
-    {0xAA00, "Accelerometer (load factor)"},
-    {0xAA01, "Angle-of-attack indexer"},
-    {0xAA14, "Radar altitude"},
-    {0xAA26, "Fuel flow, left and right engines"},
-    {0xAA29, "Nozzle position, right engine"},
-    {0xAA3F, "Fuel quantity"},
-    {0xAA45, "Generator, right engine"},
-    {0xAA4B, "Voltmeter"},
-    {0xAA6A, "Heading select knob"},
-    {0xAB0E, "Switch (click to flip)"},
-    {0xAB16, "Clock"},
-    {0xAB20, "Engine start"},
-    {0xAB21, "Engine rpm, left engine"},
-    {0xAB23, "Exhaust gas temperature, left engine"},
-    {0xAB24, "Flap position"},
-    {0xAB27, "Fuel shutoff valve"},
-    {0xAB2E, "Fuel management"},
-    {0xAB30, "Landing gear"},
-    {0xAB3E, "Landing lights"},
-    {0xAB4E, "Oil pressure, left and right engines"},
-    {0xAB57, "Pitot heat"},
-    {0xAB63, "Start left engine (hold)"},
-    {0xAB64, "Start right engine (hold)"},
-    {0xAB76, "Vertical speed"},
-    {0xAB80, "Generator, left engine"},
-    {0xAC00, "Autopilot"},
-    {0xAD81, "Autopilot speed hold (SPD)"},
-    {0xAD84, "Yaw damper (YD)"},
-    {0xAD85, "Autopilot navigation hold (NAV)"},
-    {0xAD87, "Autopilot heading hold (HDG)"},
-    {0xAD88, "Altitude select knob"},
-    {0xAD8C, "Autopilot altitude hold (ALT)"},
-    {0xAD8F, "Selected speed or Mach (upper key up, lower key down)"},
-    {0xAD92, "Autopilot Mach hold"},
-    {0xAD94, "Vertical speed (step up, step down)"},
+    {help_id::AngleOfAttack, "Angle of attack"},
+    {help_id::ComFrequency, "VHF communication frequency (click left half down, right half up)"},
+    {help_id::HydraulicPressure, "Hydraulic pressure"},
+    {help_id::Vor1Frequency, "VOR 1 frequency (click left half down, right half up)"},
+    {help_id::Vor2Frequency, "VOR 2 frequency (click left half down, right half up)"},
+    {help_id::TransponderCode, "Transponder code (click a digit to step it)"},
+    {help_id::AdfFrequency, "ADF frequency (click a digit to step it)"},
+    {help_id::Accelerometer, "Accelerometer (load factor)"},
+    {help_id::AoaIndexer, "Angle-of-attack indexer"},
+    {help_id::RadarAltitude, "Radar altitude"},
+    {help_id::FuelFlow, "Fuel flow, left and right engines"},
+    {help_id::NozzlePosition, "Nozzle position, right engine"},
+    {help_id::FuelQuantity, "Fuel quantity"},
+    {help_id::GeneratorRight, "Generator, right engine"},
+    {help_id::Voltmeter, "Voltmeter"},
+    {help_id::HeadingKnob, "Heading select knob"},
+    {help_id::Switch, "Switch (click to flip)"},
+    {help_id::Clock, "Clock"},
+    {help_id::EngineStart, "Engine start"},
+    {help_id::EngineRpm, "Engine rpm, left engine"},
+    {help_id::ExhaustGasTemperature, "Exhaust gas temperature, left engine"},
+    {help_id::FlapPosition, "Flap position"},
+    {help_id::FuelShutoff, "Fuel shutoff valve"},
+    {help_id::FuelManagement, "Fuel management"},
+    {help_id::LandingGear, "Landing gear"},
+    {help_id::LandingLights, "Landing lights"},
+    {help_id::OilPressure, "Oil pressure, left and right engines"},
+    {help_id::PitotHeat, "Pitot heat"},
+    {help_id::StartLeftEngine, "Start left engine (hold)"},
+    {help_id::StartRightEngine, "Start right engine (hold)"},
+    {help_id::VerticalSpeed, "Vertical speed"},
+    {help_id::GeneratorLeft, "Generator, left engine"},
+    {help_id::Autopilot, "Autopilot"},
+    {help_id::ApSpeedHold, "Autopilot speed hold (SPD)"},
+    {help_id::YawDamper, "Yaw damper (YD)"},
+    {help_id::ApNav, "Autopilot navigation hold (NAV)"},
+    {help_id::ApHeading, "Autopilot heading hold (HDG)"},
+    {help_id::AltitudeKnob, "Altitude select knob"},
+    {help_id::ApAltitude, "Autopilot altitude hold (ALT)"},
+    {help_id::SelectedSpeedKeys, "Selected speed or Mach (upper key up, lower key down)"},
+    {help_id::ApMachHold, "Autopilot Mach hold"},
+    {help_id::VerticalSpeedKeys, "Vertical speed (step up, step down)"},
 };
 
 }  // namespace
