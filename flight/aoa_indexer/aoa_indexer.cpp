@@ -13,6 +13,8 @@ using namespace aoa_indexer;
 namespace {
 
 // The module's own records, overwritten by every callback before it reads them.
+// The approach position is a leg position on the flaps' 0 to 16384 scale: in
+// this aircraft the nose gear, so lowering the gear enables the lights.
 constinit ModuleVar ApproachPositionVar = bind(token::NoseGear);
 constinit ModuleVar FlapsVar = bind(token::Flaps);
 constinit ModuleVar AngleOfAttackVar = bind(token::AngleOfAttack);

@@ -116,7 +116,7 @@ void paint(art::ResourcePack& pack) {
   // The background shows nothing: the face is a separate, luminous element.
   pack.add(BackgroundBitmap, art::Image(GaugeSize.width, GaugeSize.height), art::Depth::Rgb24);
   pack.add(FaceBitmap, paint_face(), art::Depth::Rgb24);
-  pack.add(HourHandBitmap, paint_hand(13, 2.6), art::Depth::Rgb24);
+  pack.add(HourHandBitmap, paint_hand(13, 3.0), art::Depth::Rgb24);
   pack.add(MinuteHandBitmap, paint_hand(18, 1.8), art::Depth::Rgb24);
   pack.add(SecondHandBitmap, paint_second_hand(), art::Depth::Rgb24);
 }
