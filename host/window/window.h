@@ -26,6 +26,9 @@ struct WindowOptions {
   // A file of timed mouse and key actions performed as if a user did them
   // (see input_script.h for its lines).
   std::string script_path;
+  // A file that gets one line for every frame the window presents: the
+  // window's clock in seconds and why ("update", "input", "expose", ...).
+  std::string frame_log_path;
 };
 
 // Opens the window and runs until it is closed. Returns 0 when closed

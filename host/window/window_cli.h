@@ -24,6 +24,7 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--screenshot", o.screenshot_path, "Write the window's frame to this PNG after --after seconds, then close");
   app.add_option("--after", o.screenshot_after_s, "Seconds of the window's clock before --screenshot (default 1)")
       ->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--frame-log", o.frame_log_path, "Write a line for every frame the window presents to this file");
   app.add_option("--script", o.script_path, "A file of timed mouse and key actions to perform (see the window's documentation)");
 }
 
