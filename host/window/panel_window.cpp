@@ -92,6 +92,7 @@ PanelWindow::PanelWindow(const WindowOptions& options, std::vector<ScriptStep> s
     std::fprintf(stderr, "panel: %s\n", message.c_str());
     warnings_.push_back(message);
   }));
+  if (options.start_at_s > 0) session_->run_until(options.start_at_s, 1.0 / UpdatesPerSecond);
   if (!options.frame_log_path.empty()) {
     frame_log_ = std::fopen(options.frame_log_path.c_str(), "w");
     if (!frame_log_) throw WindowError(options.frame_log_path + ": cannot be written");
@@ -543,8 +544,9 @@ void PanelWindow::present_if_changed() {
   overlays.rects = overlay_extent(data);
   overlays.render = [data] { ImGui_ImplSDLRenderer_RenderDrawData(data); };
 
+  // Input, an expose or a resize always get a frame; otherwise only a change does.
   const bool whole = whole_due_;
-  if (!whole && changed.empty() && !overlays.changed && pictures_due_.empty()) return;
+  if (!whole && !*present_reason_ && changed.empty() && !overlays.changed && pictures_due_.empty()) return;
   if (whole) presenter_->invalidate();
   const char* reason = whole || *present_reason_ ? present_reason_ : !changed.empty() ? "update" : "overlay";
   if (!*reason) reason = pictures_due_.empty() ? "overlay" : "picture";

@@ -16,6 +16,8 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--scenario", o.scenario_path, "The flight to run (TOML; default: the demo flight)");
   app.add_flag("--no-scenario", o.no_scenario, "Run no flight: the aircraft stays parked until worked by hand");
   app.add_flag("--paused", o.start_paused, "Start with the flight paused");
+  app.add_option("--start-at", o.start_at_s, "Start the flight this many seconds into its scenario (default 0)")
+      ->check(CLI::Range(0.0, 86400.0));
   app.add_option("--time-scale", o.time_scale, "Host seconds per real second (0.25 to 16, default 1)")->check(CLI::Range(0.25, 16.0));
   app.add_flag("--night", o.night, "Start in night lighting");
   app.add_option("--scale", o.window_scale, "The window's first size in screen points per panel pixel (default 1, fitted to the screen)")

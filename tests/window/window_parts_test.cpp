@@ -371,6 +371,18 @@ PanelSessionOptions parked_panel() {
   return o;
 }
 
+TEST(StepPanel, WarningsSaidWhileThePanelLoadsReachTheListenerGivenAtConstruction) {
+  const std::string empty = test::new_temp_folder();
+  PanelSessionOptions o = parked_panel();
+  o.module_dir = empty;
+  std::vector<std::string> heard;
+  o.on_warning = [&heard](const std::string& message) { heard.push_back(message); };
+  PanelSession session(o);
+  ASSERT_FALSE(heard.empty()) << "no module is in an empty folder";
+  EXPECT_NE(heard.front().find(empty), std::string::npos) << heard.front();
+  std::filesystem::remove_all(empty);
+}
+
 TEST(StepPanel, PausedTheFlightStandsButThePanelTimeRunsOn) {
   PanelSession session(parked_panel());
   VariableStore& v = session.host().state().variables;
