@@ -10,6 +10,7 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
       options.layout_path.empty() ? default_panel_design(dir) : design_from_layout(load_layout(options.layout_path));
   if (!options.scenario_path.empty()) scenario_ = load_scenario(options.scenario_path);
   host_ = std::make_unique<Host>(make_simulated_aircraft());
+  host_->on_warning = options.on_warning;
   view_ = std::make_unique<PanelView>(*host_, design, dir);
   view_->set_scale(options.scale);
   view_->set_lighting(options.lighting);

@@ -4,6 +4,7 @@
 // panel through here, so they agree on what a moment of a flight shows.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct PanelSessionOptions {
   std::string scenario_path{};  // empty: no scenario
   double scale = 1.0;
   Lighting lighting = Lighting::Day;
+  // Hears the host's warnings from the start, those said while the panel loads included.
+  std::function<void(const std::string&)> on_warning{};
 };
 
 class PanelSession {

@@ -4,6 +4,8 @@
 // so a stall never turns into a burst of catching up.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 
 namespace panel {
@@ -18,6 +20,8 @@ class FixedStepClock {
   bool take();
 
   double step_s() const { return step_s_; }
+  // Real time until the next step is due (0 when one is due now).
+  double until_next_s() const { return std::max(0.0, step_s_ - pending_s_ - 1e-9); }
   // Steps taken so far.
   uint64_t steps() const { return steps_; }
   // The window time of the step last taken: one step for each, however late

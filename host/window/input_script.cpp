@@ -141,11 +141,14 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
       expect_args(1, "one file name");
       s.kind = ScriptStep::Kind::Screenshot;
       s.path = w[2];
+    } else if (action == "expose") {
+      expect_args(0, "nothing");
+      s.kind = ScriptStep::Kind::Expose;
     } else if (action == "quit") {
       expect_args(0, "nothing");
       s.kind = ScriptStep::Kind::Quit;
     } else {
-      throw fail("'" + w[1] + "' is not an action (move, press, release, click, key, resize, screenshot, quit)");
+      throw fail("'" + w[1] + "' is not an action (move, press, release, click, key, resize, expose, screenshot, quit)");
     }
     steps.push_back(s);
   }

@@ -8,6 +8,7 @@
 //     click X Y                   move there, press, and release one update later
 //     key NAME                    a key pressed and let go: N, Space, F12, Tab, Esc, Ctrl+Q, ...
 //     resize W H                  the window to W x H screen points, as a user dragging its edge
+//     expose                      the window told that its pixels were lost, as when uncovered
 //     screenshot FILE             the window's frame as presented, to a PNG
 //     quit                        closes the window
 //
@@ -31,7 +32,7 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptStep {
-  enum class Kind { Move, Press, Release, Key, Resize, Screenshot, Quit };
+  enum class Kind { Move, Press, Release, Key, Resize, Expose, Screenshot, Quit };
   double time_s = 0;
   Kind kind = Kind::Quit;
   bool has_point = false;

@@ -21,12 +21,15 @@ namespace panel {
 namespace {
 
 constexpr const char* WindowTitle = "Instrument panel";
-// The bars beside the panel: darker than any panel paint, so its edge shows.
-constexpr SDL_Color LetterboxColour{16, 18, 20, 255};
 constexpr uint64_t ToastDuration_ms = 4000;
+// After input the inspector is drawn this many more times, a display frame
+// apart, before the window sleeps again.
+constexpr int SettleFrames = 3;
+constexpr double DisplayFrame_s = 1.0 / 60;
 
-PanelSessionOptions session_options(const WindowOptions& o) {
+PanelSessionOptions session_options(const WindowOptions& o, std::function<void(const std::string&)> on_warning) {
   PanelSessionOptions s;
+  s.on_warning = std::move(on_warning);
   s.module_dir = o.module_dir;
   s.layout_path = o.layout_path;
   if (!o.no_scenario) {
@@ -84,24 +87,29 @@ PanelWindow::PanelWindow(const WindowOptions& options, std::vector<ScriptStep> s
   controls_.pace.time_scale = options.time_scale;
   controls_.night = options.night;
   controls_.inspector = options.inspector;
-  session_ = std::make_unique<PanelSession>(session_options(options));
-  session_->host().on_warning = [this](const std::string& message) {
+  // Listening from the start: what is said while the panel loads reaches the inspector too.
+  session_ = std::make_unique<PanelSession>(session_options(options, [this](const std::string& message) {
     std::fprintf(stderr, "panel: %s\n", message.c_str());
     warnings_.push_back(message);
-  };
+  }));
+  if (options.start_at_s > 0) session_->run_until(options.start_at_s, 1.0 / UpdatesPerSecond);
+  if (!options.frame_log_path.empty()) {
+    frame_log_ = std::fopen(options.frame_log_path.c_str(), "w");
+    if (!frame_log_) throw WindowError(options.frame_log_path + ": cannot be written");
+  }
   open_window(options);
 }
 
 PanelWindow::~PanelWindow() {
   if (imgui_ready_) {
-    ImGui_ImplSDLRenderer_Shutdown();
+    if (overlay_renderer_ready_) ImGui_ImplSDLRenderer_Shutdown();
     ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext();
   }
-  presented_.reset();
   cursors_.reset();
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
+  if (frame_log_) std::fclose(frame_log_);
   SDL_Quit();
 }
 
@@ -113,6 +121,10 @@ void PanelWindow::open_window(const WindowOptions& options) {
   {
     DriverAllocations drivers;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    const std::string presentation = choose_presentation();
+    // Without a graphics driver the window's surface is X's own shared
+    // memory image, not an OpenGL texture drawn by the processor.
+    if (presentation == "surface") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     // The first size: the panel at the asked scale, shrunk to fit the screen's free area.
     const double pw = session_->view().width(), ph = session_->view().height();
@@ -127,12 +139,13 @@ void PanelWindow::open_window(const WindowOptions& options) {
     if (!window_) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(window_, 160, 100);
 
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) throw WindowError(std::string("cannot draw into the window: ") + SDL_GetError());
+    try {
+      presenter_ = make_presenter(window_, presentation);
+    } catch (const std::runtime_error& e) {
+      throw WindowError(e.what());
+    }
   }
 
-  presented_ = std::make_unique<PresentedFrame>(renderer_);
   cursors_ = std::make_unique<Cursors>();
 
   IMGUI_CHECKVERSION();
@@ -144,18 +157,37 @@ void PanelWindow::open_window(const WindowOptions& options) {
   // Letters rasterised at the display's density stay sharp on high-density screens.
   int ww = 1, wh = 1, dw = 1, dh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  presenter_->output_size(dw, dh);
   const float density = std::max(1.0f, float(dw) / float(std::max(1, ww)));
   ImFontConfig font;
   font.SizePixels = std::round(13.0f * density);
   io.Fonts->AddFontDefault(&font);
   io.FontGlobalScale = 1.0f / density;
   ImGui_ImplSDL2_InitForSDLRenderer(window_);
-  ImGui_ImplSDLRenderer_Init(renderer_);
   imgui_ready_ = true;
+  init_overlay_renderer();
 
   fit_to_window();
   update_title();
+}
+
+// The inspector draws with the presenter's overlay renderer, which the
+// window's surface replaces when it is resized.
+void PanelWindow::init_overlay_renderer() {
+  const bool stale = presenter_->overlay_renderer_stale();
+  if (overlay_renderer_ready_ && !stale) return;
+  // The inspector's font texture belongs to the old renderer: it goes first.
+  if (overlay_renderer_ready_) ImGui_ImplSDLRenderer_Shutdown();
+  overlay_renderer_ready_ = false;
+  if (stale) {
+    try {
+      presenter_->renew_overlay_renderer();
+    } catch (const std::runtime_error& e) {
+      throw WindowError(e.what());
+    }
+  }
+  ImGui_ImplSDLRenderer_Init(presenter_->overlay_renderer());
+  overlay_renderer_ready_ = true;
 }
 
 bool PanelWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
@@ -163,14 +195,19 @@ bool PanelWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL
 void PanelWindow::fit_to_window() {
   int ww = 1, wh = 1, dw = 1, dh = 1;
   SDL_GetWindowSize(window_, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+  presenter_->output_size(dw, dh);
   pixels_per_unit_ = ww > 0 ? double(dw) / ww : 1.0;
   PanelView& view = session_->view();
+  const Letterbox old = box_;
   box_ = fit_panel(view.width(), view.height(), dw, dh);
   // The bitmaps are prepared at the display's own scale, so nothing is scaled on the way to the screen.
   if (box_.scale != view.scale()) view.set_scale(box_.scale);
   box_.width = view.frame_width();
   box_.height = view.frame_height();
+  if (box_.x != old.x || box_.y != old.y || box_.width != old.width || box_.height != old.height) {
+    whole_due_ = true;
+    present_reason_ = "resize";
+  }
 }
 
 bool PanelWindow::pointer_on_frame(double& fx, double& fy) const {
@@ -183,9 +220,34 @@ void PanelWindow::handle_event(const SDL_Event& e) {
   ImGui_ImplSDL2_ProcessEvent(&e);
   const ImGuiIO& io = ImGui::GetIO();
   switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+      // Input may change what the inspector, the pointer's tooltip or the panel show.
+      settle_frames_ = SettleFrames;
+      if (!*present_reason_) present_reason_ = "input";
+      break;
+    default: break;
+  }
+  switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          // The window's pixels were lost (uncovered, shown again): all of it is presented afresh.
+          whole_due_ = true;
+          present_reason_ = "expose";
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          whole_due_ = true;
+          present_reason_ = "resize";
+          break;
         case SDL_WINDOWEVENT_ENTER: pointer_inside_ = true; break;
         case SDL_WINDOWEVENT_LEAVE: pointer_inside_ = false; break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -198,7 +260,8 @@ void PanelWindow::handle_event(const SDL_Event& e) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      presented_ = std::make_unique<PresentedFrame>(renderer_);
+      whole_due_ = true;
+      present_reason_ = "expose";
       break;
     case SDL_MOUSEMOTION:
       pointer_inside_ = true;
@@ -308,6 +371,12 @@ void PanelWindow::dispatch_script(double until_s) {
         SDL_SetWindowSize(window_, int(std::lround(s.x)), int(std::lround(s.y)));
         fit_to_window();
         break;
+      case ScriptStep::Kind::Expose:
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window_);
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        handle_event(e);
+        break;
       case ScriptStep::Kind::Screenshot: pictures_due_.push_back(s.path); break;
       case ScriptStep::Kind::Quit: quit_ = true; break;
     }
@@ -381,20 +450,12 @@ void PanelWindow::draw_overlays() {
   }
 }
 
-void PanelWindow::take_pictures() {
-  for (const std::string& path : pictures_due_) {
-    std::string error;
-    if (!write_renderer_png(renderer_, path, error)) {
-      std::fprintf(stderr, "panel: %s\n", error.c_str());
-      status_ = 1;
-    }
-  }
-  pictures_due_.clear();
+void PanelWindow::take_panel_picture() {
   if (!panel_picture_due_) return;
   panel_picture_due_ = false;
   const std::string path = new_screenshot_path(".");
   std::string error;
-  if (write_surface_png(presented_->shown(), path, error)) {
+  if (write_surface_png(presented_.shown(), path, error)) {
     std::error_code ec;
     const auto full = std::filesystem::absolute(path, ec).lexically_normal();
     toast_ = "Screenshot written to " + (ec ? path : full.string());
@@ -407,12 +468,107 @@ void PanelWindow::take_pictures() {
   toast_until_ms_ = SDL_GetTicks64() + ToastDuration_ms;
 }
 
+namespace {
+
+// A fingerprint of what the overlays draw: their vertices, indices, textures
+// and clip rectangles. Equal fingerprints draw equal pixels.
+uint64_t fingerprint(const ImDrawData* data) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* bytes, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  if (!data) return h;
+  mix(&data->DisplayPos, sizeof data->DisplayPos);
+  mix(&data->DisplaySize, sizeof data->DisplaySize);
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    mix(list->VtxBuffer.Data, size_t(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+    mix(list->IdxBuffer.Data, size_t(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    for (const ImDrawCmd& c : list->CmdBuffer) {
+      mix(&c.ClipRect, sizeof c.ClipRect);
+      mix(&c.TextureId, sizeof c.TextureId);
+      mix(&c.ElemCount, sizeof c.ElemCount);
+      mix(&c.IdxOffset, sizeof c.IdxOffset);
+      mix(&c.VtxOffset, sizeof c.VtxOffset);
+    }
+  }
+  return h;
+}
+
+// Where the overlays draw, one rectangle for each of their windows, in
+// device pixels (a pixel wider all round for the edges' smoothing).
+std::vector<ScreenRect> overlay_extent(const ImDrawData* data) {
+  std::vector<ScreenRect> rects;
+  if (!data) return rects;
+  const ImVec2 scale = data->FramebufferScale, origin = data->DisplayPos;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    const ImDrawList* list = data->CmdLists[n];
+    if (list->VtxBuffer.Size == 0) continue;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const ImDrawVert& v : list->VtxBuffer) {
+      x0 = std::min(x0, v.pos.x);
+      y0 = std::min(y0, v.pos.y);
+      x1 = std::max(x1, v.pos.x);
+      y1 = std::max(y1, v.pos.y);
+    }
+    const int left = int(std::floor((x0 - origin.x) * scale.x)) - 1, top = int(std::floor((y0 - origin.y) * scale.y)) - 1;
+    const int right = int(std::ceil((x1 - origin.x) * scale.x)) + 1, bottom = int(std::ceil((y1 - origin.y) * scale.y)) + 1;
+    if (right > left && bottom > top) rects.push_back({left, top, right - left, bottom - top});
+  }
+  return rects;
+}
+
+}  // namespace
+
+void PanelWindow::log_frame(const char* reason) {
+  if (!frame_log_) return;
+  std::fprintf(frame_log_, "%.4f %s\n", clock_.step_time_s(), reason);
+  std::fflush(frame_log_);
+}
+
+void PanelWindow::present_if_changed() {
+  init_overlay_renderer();
+  const std::vector<PanelView::Rect> dirty = session_->view().draw();
+  const std::vector<PanelView::Rect>& changed = presented_.prepare(session_->view(), dirty, controls_.hotspots);
+
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  draw_overlays();
+  ImGui::Render();
+  ImDrawData* data = ImGui::GetDrawData();
+  OverlayPass overlays;
+  const uint64_t hash = fingerprint(data);
+  overlays.changed = hash != overlay_hash_;
+  overlays.rects = overlay_extent(data);
+  overlays.render = [data] { ImGui_ImplSDLRenderer_RenderDrawData(data); };
+
+  // Input, an expose or a resize always get a frame; otherwise only a change does.
+  const bool whole = whole_due_;
+  if (!whole && !*present_reason_ && changed.empty() && !overlays.changed && pictures_due_.empty()) return;
+  if (whole) presenter_->invalidate();
+  const char* reason = whole || *present_reason_ ? present_reason_ : !changed.empty() ? "update" : "overlay";
+  if (!*reason) reason = pictures_due_.empty() ? "overlay" : "picture";
+
+  std::vector<std::string> errors;
+  presenter_->present(presented_, changed, box_, overlays, pictures_due_, errors);
+  pictures_due_.clear();
+  for (const std::string& error : errors) {
+    std::fprintf(stderr, "panel: %s\n", error.c_str());
+    status_ = 1;
+  }
+  overlay_hash_ = hash;
+  whole_due_ = false;
+  present_reason_ = "";
+  log_frame(reason);
+}
+
 int PanelWindow::run() {
   uint64_t last = SDL_GetPerformanceCounter();
   const double ticks_per_s = double(SDL_GetPerformanceFrequency());
   dispatch_script(0);
   while (true) {
-    const uint64_t frame_start = SDL_GetPerformanceCounter();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(e);
     fit_to_window();
@@ -426,35 +582,20 @@ int PanelWindow::run() {
       step_panel(*session_, controls_.pace, clock_.step_s());
     }
     apply_controls();
-
-    const std::vector<PanelView::Rect> dirty = session_->view().draw();
-    presented_->upload(session_->view(), dirty, controls_.hotspots);
-
-    ImGui_ImplSDLRenderer_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    draw_overlays();
-    ImGui::Render();
-
-    SDL_SetRenderDrawColor(renderer_, LetterboxColour.r, LetterboxColour.g, LetterboxColour.b, LetterboxColour.a);
-    SDL_RenderClear(renderer_);
-    presented_->render(box_);
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-    take_pictures();
-    {
-      // SDL hands the frame's drawing to the driver here, all at once.
-      DriverAllocations drivers;
-      SDL_RenderPresent(renderer_);
-    }
+    fit_to_window();
+    present_if_changed();
+    take_panel_picture();
     if (quit_) break;
 
-    // Where presenting does not wait for the display, the loop waits itself,
-    // so an idle panel does not spin a processor.
-    SDL_DisplayMode mode{};
-    const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-    const double spent_s = double(SDL_GetPerformanceCounter() - frame_start) / ticks_per_s;
-    const double frame_s = 1.0 / refresh;
-    if (spent_s < frame_s) SDL_Delay(Uint32((frame_s - spent_s) * 1000));
+    // Nothing more to do until an event arrives or the next update is due;
+    // while the inspector settles after input, a display frame at most.
+    double wait_s = clock_.until_next_s();
+    if (settle_frames_ > 0) {
+      --settle_frames_;
+      wait_s = std::min(wait_s, DisplayFrame_s);
+    }
+    const int wait_ms = int(std::ceil(wait_s * 1000));
+    if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms)) handle_event(e);
   }
   return status_;
 }

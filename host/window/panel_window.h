@@ -1,7 +1,9 @@
 // The panel window itself: one SDL window and renderer, the running panel,
 // the inspector, and the loop that ties input, updates and presenting
-// together. Updates run on the window's fixed clock; every frame presents
-// what Cairo redrew since the last one.
+// together. Updates run on the window's fixed clock; between them the loop
+// sleeps until an event or the next update. A frame is presented only when
+// something on screen changed: a redrawn gauge, the inspector, a tooltip or a
+// toast, input, an expose or a resize.
 #pragma once
 
 #include <SDL.h>
@@ -20,6 +22,7 @@
 #include "host/window/key_bindings.h"
 #include "host/window/letterbox.h"
 #include "host/window/presented_frame.h"
+#include "host/window/presenter.h"
 #include "host/window/window.h"
 
 namespace panel {
@@ -54,16 +57,21 @@ class PanelWindow {
   void apply_controls();
   void update_pointer();
   void draw_overlays();
-  void take_pictures();
+  void init_overlay_renderer();
+  OverlayPass build_overlays();
+  void present_if_changed();
+  void take_panel_picture();
+  void log_frame(const char* reason);
   void update_title();
   bool fullscreen() const;
 
   std::unique_ptr<PanelSession> session_;
   std::vector<std::string> warnings_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
   bool imgui_ready_ = false;
-  std::unique_ptr<PresentedFrame> presented_;
+  bool overlay_renderer_ready_ = false;  // the inspector's drawing is set up on the presenter's overlay renderer
+  PresentedFrame presented_;
   std::unique_ptr<Cursors> cursors_;
   Inspector inspector_;
   HoverTimer hover_;
@@ -83,6 +91,14 @@ class PanelWindow {
   bool panel_picture_due_ = false;         // the user's screenshot key
   bool quit_ = false;
   int status_ = 0;
+
+  // Frames to build after input, so that the inspector sees it through (its
+  // widgets answer a press one frame and its release the next).
+  int settle_frames_ = 0;
+  bool whole_due_ = false;       // the whole window is presented next (expose, resize)
+  uint64_t overlay_hash_ = 0;    // what the overlays drew in the last presented frame
+  FILE* frame_log_ = nullptr;    // one line per presented frame, for tests
+  const char* present_reason_ = "";
 
   std::string toast_;
   uint64_t toast_until_ms_ = 0;

@@ -27,6 +27,7 @@ std::string check_options(const WindowOptions& o) {
   if (!(o.screenshot_after_s >= 0) || !std::isfinite(o.screenshot_after_s))
     return "--after: " + std::to_string(o.screenshot_after_s) + " is not a time in seconds";
   if (o.no_scenario && !o.scenario_path.empty()) return "--scenario: a flight was named together with --no-scenario";
+  if (!(o.start_at_s >= 0 && o.start_at_s <= 86400)) return "--start-at: " + std::to_string(o.start_at_s) + " is not between 0 and 86400 seconds";
   return {};
 }
 

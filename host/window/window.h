@@ -13,6 +13,7 @@ struct WindowOptions {
   std::string scenario_path;  // the flight; empty: the demo flight that ships with the project
   bool no_scenario = false;   // true: no flight at all, the aircraft stays parked
   bool start_paused = false;  // the flight starts paused
+  double start_at_s = 0;      // the flight starts this far into its scenario (0 to 86400 s)
   double time_scale = 1.0;    // host seconds per real second while the flight runs (0.25 to 16)
   bool night = false;         // start in night lighting
   double window_scale = 1.0;  // the window's first size: screen points per panel pixel (fitted to the screen)
@@ -26,6 +27,9 @@ struct WindowOptions {
   // A file of timed mouse and key actions performed as if a user did them
   // (see input_script.h for its lines).
   std::string script_path;
+  // A file that gets one line for every frame the window presents: the
+  // window's clock in seconds and why ("update", "input", "expose", ...).
+  std::string frame_log_path;
 };
 
 // Opens the window and runs until it is closed. Returns 0 when closed

@@ -16,6 +16,8 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--scenario", o.scenario_path, "The flight to run (TOML; default: the demo flight)");
   app.add_flag("--no-scenario", o.no_scenario, "Run no flight: the aircraft stays parked until worked by hand");
   app.add_flag("--paused", o.start_paused, "Start with the flight paused");
+  app.add_option("--start-at", o.start_at_s, "Start the flight this many seconds into its scenario (default 0)")
+      ->check(CLI::Range(0.0, 86400.0));
   app.add_option("--time-scale", o.time_scale, "Host seconds per real second (0.25 to 16, default 1)")->check(CLI::Range(0.25, 16.0));
   app.add_flag("--night", o.night, "Start in night lighting");
   app.add_option("--scale", o.window_scale, "The window's first size in screen points per panel pixel (default 1, fitted to the screen)")
@@ -24,6 +26,7 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--screenshot", o.screenshot_path, "Write the window's frame to this PNG after --after seconds, then close");
   app.add_option("--after", o.screenshot_after_s, "Seconds of the window's clock before --screenshot (default 1)")
       ->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--frame-log", o.frame_log_path, "Write a line for every frame the window presents to this file");
   app.add_option("--script", o.script_path, "A file of timed mouse and key actions to perform (see the window's documentation)");
 }
 

@@ -42,6 +42,24 @@ bool write_renderer_png(SDL_Renderer* renderer, const std::string& path, std::st
   return ok;
 }
 
+bool write_window_surface_png(SDL_Surface* surface, const std::string& path, std::string& error) {
+  if (!surface || surface->w <= 0 || surface->h <= 0) {
+    error = path + ": the window has no size to read";
+    return false;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
+  cairo_surface_flush(s);
+  const int converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                                          SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(s),
+                                          cairo_image_surface_get_stride(s));
+  cairo_surface_mark_dirty(s);
+  bool ok = false;
+  if (converted != 0) error = path + ": cannot read the window's pixels: " + SDL_GetError();
+  else ok = write_surface_png(s, path, error);
+  cairo_surface_destroy(s);
+  return ok;
+}
+
 std::string new_screenshot_path(const std::string& folder) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -190,6 +190,7 @@ class WindowOnDisplay : public testing::Test {
     test::ChildOptions options;
     options.env = {"DISPLAY=" + display_->name(), "SDL_VIDEODRIVER=x11"};
     if (software_renderer_) options.env.push_back("SDL_RENDER_DRIVER=software");
+    if (!presentation_.empty()) options.env.push_back("PANEL_PRESENT=" + presentation_);
     options.unset = {"WAYLAND_DISPLAY"};
     options.cwd = cwd;
     options.timeout_s = 180;
@@ -225,6 +226,7 @@ class WindowOnDisplay : public testing::Test {
   static std::string display_error_;
   std::string folder_;
   bool software_renderer_ = false;
+  std::string presentation_;  // "renderer" or "surface"; empty: as the window chooses
 };
 
 test::VirtualDisplay* WindowOnDisplay::display_ = nullptr;
@@ -252,12 +254,14 @@ std::string move_line(double t, double x, double y) {
 struct ScaleCase {
   const char* name;
   double window_scale;
+  const char* presentation;
 };
 
 class WindowScreenshot : public WindowOnDisplay, public testing::WithParamInterface<ScaleCase> {};
 
 TEST_P(WindowScreenshot, ShowsThePanelAsAHeadlessPanelDrawsIt) {
   const PanelFacts f = panel_facts();
+  presentation_ = GetParam().presentation;
   run(move_line(0, f.quiet_x, f.quiet_y) + "0.5 screenshot shot0.png\n0.5 quit\n",
       {"--scale", std::to_string(GetParam().window_scale)});
   const Image window = picture(0);
@@ -289,7 +293,11 @@ TEST_P(WindowScreenshot, ShowsThePanelAsAHeadlessPanelDrawsIt) {
   EXPECT_GT(painting, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenshot, testing::Values(ScaleCase{"Full", 1.0}, ScaleCase{"Smaller", 0.55}),
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScreenshot,
+                         testing::Values(ScaleCase{"FullIntoTheWindowSurface", 1.0, "surface"},
+                                         ScaleCase{"SmallerIntoTheWindowSurface", 0.55, "surface"},
+                                         ScaleCase{"FullThroughARenderer", 1.0, "renderer"},
+                                         ScaleCase{"SmallerThroughARenderer", 0.55, "renderer"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ResizeCase {
@@ -545,6 +553,61 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInputCase{"TimeScaleOutOfRange", {"--time-scale", "100"}, "", "--time-scale"},
                     BadInputCase{"NegativeWait", {"--screenshot", "FOLDER/x.png", "--after", "-1"}, "", "--after"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Presenting on demand ------------------------------------------------------------------
+
+struct PresentedFrameLine {
+  double time_s;
+  std::string reason;
+};
+
+std::vector<PresentedFrameLine> read_frame_log(const std::string& path) {
+  std::vector<PresentedFrameLine> lines;
+  std::ifstream in(path);
+  PresentedFrameLine l;
+  while (in >> l.time_s >> l.reason) lines.push_back(l);
+  return lines;
+}
+
+// The frames presented at window times in [from, to).
+std::vector<PresentedFrameLine> frames_between(const std::vector<PresentedFrameLine>& log, double from, double to) {
+  std::vector<PresentedFrameLine> out;
+  for (const PresentedFrameLine& l : log)
+    if (l.time_s >= from - 1e-6 && l.time_s < to - 1e-6) out.push_back(l);
+  return out;
+}
+
+class WindowOnDemand : public WindowOnDisplay, public testing::WithParamInterface<const char*> {};
+
+TEST_P(WindowOnDemand, AnIdleWindowPresentsNothingAndAClickAKeyAnExposeAndAResizeEachGetAFrame) {
+  presentation_ = GetParam();
+  const PanelFacts f = panel_facts();
+  const std::string log = folder_ + "/frames.log";
+  // The pointer rests where no gauge is, so that no tooltip comes either.
+  run(move_line(0, f.quiet_x, f.quiet_y) + "2.0 click " + std::to_string(f.quiet_x) + " " + std::to_string(f.quiet_y) +
+          "\n3.0 key X\n4.0 expose\n5.0 resize 700 400\n5.5 quit\n",
+      {"--frame-log", log});
+  const auto frames = read_frame_log(log);
+  ASSERT_FALSE(frames.empty()) << "the first frame is presented";
+  EXPECT_EQ(frames.front().reason, "expose");
+  EXPECT_TRUE(frames_between(frames, 0.8, 2.0).empty()) << "an idle window presents nothing for a second";
+  struct Moment {
+    double time_s;
+    const char* reason;
+  };
+  for (const Moment m : {Moment{2.0, "input"}, Moment{3.0, "input"}, Moment{4.0, "expose"}, Moment{5.0, "resize"}}) {
+    const auto shown = frames_between(frames, m.time_s, m.time_s + 0.3);
+    ASSERT_FALSE(shown.empty()) << "nothing presented after " << m.reason << " at " << m.time_s << " s";
+    EXPECT_EQ(shown.front().reason, m.reason) << m.time_s;
+    // And the window sleeps again soon after.
+    EXPECT_TRUE(frames_between(frames, m.time_s + 0.4, m.time_s + 1.0).empty()) << "still presenting after " << m.time_s << " s";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, WindowOnDemand, testing::Values("surface", "renderer"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "renderer" ? "ThroughARenderer" : "IntoTheWindowSurface";
+                         });
 
 }  // namespace
 }  // namespace panel

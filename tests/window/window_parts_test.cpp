@@ -1,11 +1,12 @@
 // The window's parts that need no display: its clock, where the panel
 // stands in the window, tooltips' timing, the keys, scripted input, pausing,
-// and the way the frame reaches a renderer.
+// and the ways the frame reaches the screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/window/key_bindings.h"
 #include "host/window/letterbox.h"
 #include "host/window/presented_frame.h"
+#include "host/window/presenter.h"
 #include "host/window/window.h"
 #include "host/window/window_step.h"
 #include "window_pictures.h"
@@ -338,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptErrorCase{"-1 quit", "s.txt:1: '-1' is not a time in seconds"},
                     ScriptErrorCase{"nan quit", "s.txt:1: 'nan' is not a time in seconds"},
                     ScriptErrorCase{"1", "s.txt:1: a time and an action are needed"},
-                    ScriptErrorCase{"1 jump", "s.txt:1: 'jump' is not an action (move, press, release, click, key, resize, screenshot, quit)"},
+                    ScriptErrorCase{"1 jump", "s.txt:1: 'jump' is not an action (move, press, release, click, key, resize, expose, screenshot, quit)"},
                     ScriptErrorCase{"1 resize 640", "s.txt:1: 'resize' takes a size W H"},
                     ScriptErrorCase{"1 resize 0 480", "s.txt:1: '0 480' is not a window size"},
                     ScriptErrorCase{"1 move 3", "s.txt:1: 'move' takes a point X Y"},
@@ -367,6 +369,18 @@ PanelSessionOptions parked_panel() {
   const std::string layout = std::string(PANEL_SOURCE_PANELS) + "/default_layout.toml";
   if (std::filesystem::exists(layout)) o.layout_path = layout;
   return o;
+}
+
+TEST(StepPanel, WarningsSaidWhileThePanelLoadsReachTheListenerGivenAtConstruction) {
+  const std::string empty = test::new_temp_folder();
+  PanelSessionOptions o = parked_panel();
+  o.module_dir = empty;
+  std::vector<std::string> heard;
+  o.on_warning = [&heard](const std::string& message) { heard.push_back(message); };
+  PanelSession session(o);
+  ASSERT_FALSE(heard.empty()) << "no module is in an empty folder";
+  EXPECT_NE(heard.front().find(empty), std::string::npos) << heard.front();
+  std::filesystem::remove_all(empty);
 }
 
 TEST(StepPanel, PausedTheFlightStandsButThePanelTimeRunsOn) {
@@ -410,50 +424,85 @@ TEST(Inspector, TheTuningSelectionsAreTheRadioPanelsHighlightIds) {
   EXPECT_EQ(ids, (std::set<uint32_t>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 19, 20, 21}));
 }
 
-// ---- The frame on its way to a renderer ---------------------------------------------------
+// ---- The frame on its way to the screen --------------------------------------------------
 
-// A software renderer drawing into a plain surface stands in for the window's.
-class PresentedFrameTest : public testing::Test {
+// SDL's display-less video driver stands in for a display: its windows have
+// a surface in memory, which both ways of presenting end up drawing into.
+class PresenterTest : public testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  static void TearDownTestSuite() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+  void SetUp() override { open(1.0); }
+  void TearDown() override { close(); }
+  void open(double scale, int bar_x = 20, int bar_y = 10) {
+    close();
     session_ = std::make_unique<PanelSession>(parked_panel());
-    view().set_scale(0.75);
-    place_frame();
-    target_ = SDL_CreateRGBSurfaceWithFormat(0, box_.width + 40, box_.height + 20, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(target_, nullptr) << SDL_GetError();
-    renderer_ = SDL_CreateSoftwareRenderer(target_);
-    ASSERT_NE(renderer_, nullptr) << SDL_GetError();
-    frame_ = std::make_unique<PresentedFrame>(renderer_);
-  }
-  void TearDown() override {
-    frame_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (target_) SDL_FreeSurface(target_);
-  }
-  PanelView& view() { return session_->view(); }
-  // The frame with bars of 20 and 10 pixels around it.
-  void place_frame() {
+    view().set_scale(scale);
     box_.scale = view().scale();
-    box_.x = 20;
-    box_.y = 10;
+    box_.x = bar_x;
+    box_.y = bar_y;
     box_.width = view().frame_width();
     box_.height = view().frame_height();
+    window_ = SDL_CreateWindow("", 0, 0, box_.width + 2 * bar_x, box_.height + 2 * bar_y, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
+    presenter_ = make_presenter(window_, GetParam());
+    EXPECT_STREQ(presenter_->kind(), GetParam());
   }
+  void close() {
+    presenter_.reset();
+    frame_ = std::make_unique<PresentedFrame>();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    session_.reset();
+  }
+  PanelView& view() { return session_->view(); }
   void step_paused() { step_panel(*session_, {.paused = true, .time_scale = 1}, 1.0 / 18); }
 
-  // What the renderer shows where the frame stands.
-  test::Image presented() {
-    SDL_SetRenderDrawColor(renderer_, 1, 2, 3, 255);
-    SDL_RenderClear(renderer_);
-    frame_->render(box_);
-    SDL_RenderPresent(renderer_);
-    cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(target_->pixels), CAIRO_FORMAT_RGB24,
-                                                             target_->w, target_->h, target_->pitch);
-    test::Image all = test::image_of(s);
-    cairo_surface_destroy(s);
-    EXPECT_EQ(all.at(0, 0), 0x010203u);  // the bars stay the bars
-    return test::crop(all, box_.x, box_.y, box_.width, box_.height);
+  // Presents what the view drew since the last call, with `overlay` (a
+  // translucent box drawn by the overlay renderer) when given.
+  void present(bool hotspots = false, std::optional<ScreenRect> overlay = std::nullopt, bool overlay_changed = false) {
+    if (presenter_->overlay_renderer_stale()) presenter_->renew_overlay_renderer();
+    const auto& changed = frame_->prepare(view(), view().draw(), hotspots);
+    OverlayPass pass;
+    pass.changed = overlay_changed;
+    if (overlay) {
+      pass.rects = {*overlay};
+      SDL_Renderer* r = presenter_->overlay_renderer();
+      // Drawn as the inspector draws: clipped, the clip let go at the end.
+      pass.render = [r, o = *overlay] {
+        const SDL_Rect box{o.x, o.y, o.w, o.h}, half{o.x, o.y, o.w / 2, o.h};
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        SDL_RenderSetClipRect(r, &box);
+        SDL_SetRenderDrawColor(r, 200, 40, 40, 128);
+        SDL_RenderFillRect(r, &box);
+        SDL_RenderSetClipRect(r, &half);
+        SDL_SetRenderDrawColor(r, 40, 200, 40, 128);
+        SDL_RenderFillRect(r, &box);
+        SDL_RenderSetClipRect(r, nullptr);
+      };
+    }
+    std::vector<std::string> errors;
+    presenter_->present(*frame_, changed, box_, pass, {}, errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
   }
+  // The window as presented.
+  test::Image window_pixels() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    EXPECT_NE(s, nullptr) << SDL_GetError();
+    cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s->w, s->h);
+    cairo_surface_flush(c);
+    SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                      cairo_image_surface_get_data(c), cairo_image_surface_get_stride(c));
+    cairo_surface_mark_dirty(c);
+    test::Image image = test::image_of(c);
+    cairo_surface_destroy(c);
+    return image;
+  }
+  test::Image panel_part(const test::Image& window) { return test::crop(window, box_.x, box_.y, box_.width, box_.height); }
   test::Image frame_with_outlines() {
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, view().frame_width(), view().frame_height());
     cairo_t* cr = cairo_create(copy);
@@ -465,65 +514,111 @@ class PresentedFrameTest : public testing::Test {
     cairo_surface_destroy(copy);
     return image;
   }
+  // What a presenter of the same kind shows when it presents all of the
+  // current state at once.
+  test::Image presented_afresh(bool hotspots, std::optional<ScreenRect> overlay = std::nullopt) {
+    presenter_->invalidate();
+    frame_->invalidate();
+    present(hotspots, overlay, true);
+    return window_pixels();
+  }
 
   std::unique_ptr<PanelSession> session_;
   Letterbox box_;
-  SDL_Surface* target_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  std::unique_ptr<PresentedFrame> frame_;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<PresentedFrame> frame_ = std::make_unique<PresentedFrame>();
 };
 
-TEST_F(PresentedFrameTest, TheRendererShowsTheFramePixelForPixel) {
-  frame_->upload(view(), view().draw(), false);
+constexpr uint32_t BarColour = (uint32_t(LetterboxColour.r) << 16) | (uint32_t(LetterboxColour.g) << 8) | LetterboxColour.b;
+
+TEST_P(PresenterTest, TheWindowShowsTheFramePixelForPixelWithBarsAround) {
+  present();
   ASSERT_EQ(frame_->last_upload().size(), 1u);
   EXPECT_EQ(frame_->last_upload()[0].w, view().frame_width());
-  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+  const test::Image shown = window_pixels();
+  EXPECT_EQ(shown.at(0, 0), BarColour);
+  EXPECT_EQ(shown.at(shown.width - 1, shown.height - 1), BarColour);
+  EXPECT_TRUE(test::difference(panel_part(shown), test::image_of(view().frame())).none());
 }
 
-TEST_F(PresentedFrameTest, OnlyTheRedrawnGaugeIsSentAgain) {
-  frame_->upload(view(), view().draw(), false);
-  // A switch flipped by hand: its gauge alone changes.
+// After a partial update, exactly what a full redraw presents, at scales 1
+// and 2, with and without the mouse areas outlined.
+struct PartialCase {
+  const char* name;
+  double scale;
+  bool hotspots;
+};
+
+TEST_P(PresenterTest, OnlyTheRedrawnGaugeIsTakenAgain) {
+  present();
   session_->host().state().variables.set(token::PitotHeatSwitch, 1);
   step_paused();
-  const auto dirty = view().draw();
-  frame_->upload(view(), dirty, false);
+  present();
   ASSERT_FALSE(frame_->last_upload().empty());
   long sent = 0;
   for (const PanelView::Rect& r : frame_->last_upload()) sent += long(r.w) * r.h;
   EXPECT_LT(sent, long(view().frame_width()) * view().frame_height() / 4);
-  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+  EXPECT_TRUE(test::difference(panel_part(window_pixels()), test::image_of(view().frame())).none());
 }
 
-TEST_F(PresentedFrameTest, OutlinesLieOverThePresentedFrameAndNeverInTheCachedOne) {
-  frame_->upload(view(), view().draw(), false);
-  const test::Image plain = test::image_of(view().frame());
-  frame_->upload(view(), view().draw(), true);
-  const test::Image outlined = frame_with_outlines();
-  ASSERT_FALSE(test::difference(outlined, plain).none()) << "the panel has mouse areas to outline";
-  EXPECT_TRUE(test::difference(presented(), outlined).none());
-  EXPECT_TRUE(test::difference(test::image_of(view().frame()), plain).none());
-  EXPECT_TRUE(test::difference(test::image_of(frame_->shown()), outlined).none());
+TEST_P(PresenterTest, APartialUpdatePresentsWhatAFullRedrawWould) {
+  for (const PartialCase c : {PartialCase{"scale 1", 1.0, false}, PartialCase{"scale 2", 2.0, false},
+                              PartialCase{"scale 1 with outlines", 1.0, true}, PartialCase{"scale 2 with outlines", 2.0, true}}) {
+    SCOPED_TRACE(c.name);
+    open(c.scale);
+    present(c.hotspots);
+    // Switches flipped and a needle moved by hand, one update each.
+    session_->host().state().variables.set(token::LandingLightsSwitch, 1);
+    step_paused();
+    present(c.hotspots);
+    session_->host().state().variables.set(token::Altitude, 12340);
+    for (int i = 0; i < 5; ++i) {
+      step_paused();
+      present(c.hotspots);
+    }
+    const test::Image partial = window_pixels();
+    EXPECT_TRUE(test::difference(panel_part(partial), c.hotspots ? frame_with_outlines() : test::image_of(view().frame())).none());
+    EXPECT_TRUE(test::difference(partial, presented_afresh(c.hotspots)).none());
+  }
+}
 
-  // A gauge redrawn under the outlines keeps them.
+TEST_P(PresenterTest, AnOverlayLeavesNothingBehindWhereItWasAndBlendsOnceWhereItIs) {
+  const ScreenRect first{40, 30, 120, 80}, second{90, 50, 150, 60};
+  present(false, first, true);
+  // The panel changes under the overlay, then the overlay moves, then goes.
+  session_->host().state().variables.set(token::PitotHeatSwitch, 1);
   session_->host().state().variables.set(token::LandingLightsSwitch, 1);
   step_paused();
-  frame_->upload(view(), view().draw(), true);
-  EXPECT_TRUE(test::difference(presented(), frame_with_outlines()).none());
-
-  frame_->upload(view(), view().draw(), false);
-  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+  present(false, first, false);
+  present(false, first, false);
+  EXPECT_TRUE(test::difference(window_pixels(), presented_afresh(false, first)).none()) << "blended once, not twice";
+  present(false, second, true);
+  EXPECT_TRUE(test::difference(window_pixels(), presented_afresh(false, second)).none());
+  present(false, std::nullopt, true);
+  const test::Image gone = window_pixels();
+  EXPECT_TRUE(test::difference(gone, presented_afresh(false)).none());
+  EXPECT_TRUE(test::difference(panel_part(gone), test::image_of(view().frame())).none());
 }
 
-TEST_F(PresentedFrameTest, ANewScaleSendsTheWholeFrameAtItsNewSize) {
-  frame_->upload(view(), view().draw(), false);
+TEST_P(PresenterTest, ANewScaleTakesTheWholeFrameAtItsNewSize) {
+  present();
   view().set_scale(0.5);
-  place_frame();
-  frame_->upload(view(), view().draw(), false);
+  box_.width = view().frame_width();
+  box_.height = view().frame_height();
+  present();
   ASSERT_EQ(frame_->last_upload().size(), 1u);
   EXPECT_EQ(frame_->last_upload()[0].w, view().frame_width());
   EXPECT_EQ(frame_->last_upload()[0].h, view().frame_height());
-  EXPECT_TRUE(test::difference(presented(), test::image_of(view().frame())).none());
+  const test::Image shown = window_pixels();
+  EXPECT_TRUE(test::difference(panel_part(shown), test::image_of(view().frame())).none());
+  EXPECT_EQ(shown.at(box_.x + box_.width + 2, box_.y + 2), BarColour) << "the old frame's place is bars now";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWays, PresenterTest, testing::Values("renderer", "surface"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "renderer" ? "ThroughARenderer" : "IntoTheWindowSurface";
+                         });
 
 }  // namespace
 }  // namespace panel
