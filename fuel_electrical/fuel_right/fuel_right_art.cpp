@@ -36,7 +36,15 @@ art::Image paint_face() {
   const art::DialScale scale(NeedlePivotOnDial, rows);
 
   // The light rim and the dark face, both lit from the upper left.
-  art::fill_shaded_disc(cr, FaceX, FaceY, RimOuter, 0xDCD8D0, 0x55524E);
+  cairo_new_path(cr);
+  cairo_arc(cr, FaceX, FaceY, RimOuter, 0, 2 * M_PI);
+  cairo_pattern_t* rim = cairo_pattern_create_linear(FaceX - RimOuter * 0.7, FaceY - RimOuter * 0.7,
+                                                     FaceX + RimOuter * 0.7, FaceY + RimOuter * 0.7);
+  cairo_pattern_add_color_stop_rgb(rim, 0, 0.93, 0.92, 0.89);
+  cairo_pattern_add_color_stop_rgb(rim, 1, 0.42, 0.41, 0.39);
+  cairo_set_source(cr, rim);
+  cairo_fill(cr);
+  cairo_pattern_destroy(rim);
   art::fill_shaded_disc(cr, FaceX, FaceY, FaceRadius, 0x3E4042, 0x141516);
 
   // Ticks every 10, long ones every 50, figures every 50.
@@ -60,13 +68,13 @@ art::Image paint_needle() {
   cairo_t* cr = c.cr();
   const double px = NeedlePivotInBitmap.x, py = NeedlePivotInBitmap.y;
   cairo_new_path(cr);
-  cairo_arc(cr, px, py, 5.6, 0, 2 * M_PI);
+  cairo_arc(cr, px, py, 5.8, 0, 2 * M_PI);
   cairo_new_sub_path(cr);
-  cairo_arc_negative(cr, px, py, 3.4, 2 * M_PI, 0);
+  cairo_arc_negative(cr, px, py, 4.3, 2 * M_PI, 0);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   art::set_colour(cr, 0xE6E6E2);
   cairo_fill(cr);
-  cairo_rectangle(cr, 11.5, py - 1, 3, 2);
+  cairo_rectangle(cr, 11.6, py - 1, 2.6, 2);
   art::set_colour(cr, 0xA8A8A4);
   cairo_fill(cr);
   cairo_new_path(cr);

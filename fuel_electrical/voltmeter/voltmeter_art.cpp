@@ -46,7 +46,7 @@ art::Image paint_window() {
         out.at(x, y) = WindowMain.rgb;
         ++main_in_box;
       } else {
-        border.push_back({distance_from_box(x, y) * 16 + Bayer[size_t(y % 4)][size_t(x % 4)], x, y});
+        border.push_back({distance_from_box(x, y) * 8 + Bayer[size_t(y % 4)][size_t(x % 4)], x, y});
       }
     }
   std::stable_sort(border.begin(), border.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
