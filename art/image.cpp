@@ -27,6 +27,13 @@ Image fill_shown(const Image& source, uint32_t colour) {
   return out;
 }
 
+Image mirrored_left_right(const Image& source) {
+  Image out(source.width, source.height);
+  for (int y = 0; y < source.height; ++y)
+    for (int x = 0; x < source.width; ++x) out.at(source.width - 1 - x, y) = source.at(x, y);
+  return out;
+}
+
 namespace {
 
 void put16(std::vector<uint8_t>& b, uint32_t v) {
@@ -111,6 +118,25 @@ std::vector<uint32_t> palette_for(const Image& image) {
     palette.insert(palette.end(), reduced.begin(), reduced.end());
   }
   return palette;
+}
+
+Image reduced_colours(const Image& image, size_t colours) {
+  std::map<uint32_t, size_t> counts;
+  for (uint32_t p : image.pixels)
+    if (p != 0) ++counts[p];
+  if (counts.size() <= colours) return image;
+  const std::vector<uint32_t> kept = median_cut(counts, colours);
+  std::map<uint32_t, uint32_t> nearest;
+  for (auto [c, n] : counts) {
+    uint32_t best = kept.front();
+    for (uint32_t k : kept)
+      if (distance2(c, k) < distance2(c, best)) best = k;
+    nearest[c] = best;
+  }
+  Image out = image;
+  for (uint32_t& p : out.pixels)
+    if (p != 0) p = nearest[p];
+  return out;
 }
 
 std::vector<uint8_t> encode_bmp(const Image& image, Depth depth) {

@@ -26,6 +26,9 @@ Image crop(const Image& source, int x, int y, int w, int h);
 // Every pixel that is not pure black replaced by `colour` (which must not be black).
 Image fill_shown(const Image& source, uint32_t colour);
 
+// The picture mirrored left to right, pixel for pixel.
+Image mirrored_left_right(const Image& source);
+
 enum class Depth { Palette8, Rgb24 };
 
 // Windows device-independent bitmap files.
@@ -34,6 +37,12 @@ std::vector<uint8_t> encode_bmp(const Image& image, Depth depth);
 // The distinct colours of an image reduced to at most 256 for a palette.
 // Pure black stays exactly black and nothing else becomes black.
 std::vector<uint32_t> palette_for(const Image& image);
+
+// The image with its colours reduced to at most `colours` besides the key,
+// each pixel replaced by the nearest colour kept. A picture reduced this way
+// goes into a palette bitmap unchanged, and so do pictures derived from it
+// that add no more than the colours held back.
+Image reduced_colours(const Image& image, size_t colours);
 
 // For looking at the pictures while painting them.
 void write_png(const Image& image, const std::string& path);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/evaluate/gauge_instance.h"
@@ -83,6 +84,55 @@ void expect_resolved_areas(const GaugeInstance& gauge, const ResolvedAreaCase (&
     EXPECT_EQ(resolved[i].help_id, 0u);
     EXPECT_EQ(resolved[i].key_event, 0u);
   }
+}
+
+}  // namespace panel::test
+
+namespace panel::test {
+
+// A mouse area as the host resolves it, with its tooltip and what a click does.
+struct AreaCase {
+  double x, y, w, h;
+  frame::Cursor cursor;
+  uint32_t help_id;
+  uint32_t flags;
+  uint32_t key_event;
+  bool calls_function;
+};
+
+// The gauge's resolved areas, in the order the module declares them.
+template <size_t N>
+void expect_areas(const GaugeInstance& gauge, const AreaCase (&areas)[N]) {
+  const auto& resolved = gauge.mouse().areas();
+  ASSERT_EQ(resolved.size(), N);
+  for (size_t i = 0; i < N; ++i) {
+    SCOPED_TRACE("area " + std::to_string(i + 1));
+    EXPECT_DOUBLE_EQ(resolved[i].x, areas[i].x);
+    EXPECT_DOUBLE_EQ(resolved[i].y, areas[i].y);
+    EXPECT_DOUBLE_EQ(resolved[i].width, areas[i].w);
+    EXPECT_DOUBLE_EQ(resolved[i].height, areas[i].h);
+    EXPECT_EQ(resolved[i].cursor, areas[i].cursor);
+    EXPECT_EQ(resolved[i].help_id, areas[i].help_id);
+    EXPECT_EQ(resolved[i].mouse_flags, areas[i].flags);
+    EXPECT_EQ(resolved[i].key_event, areas[i].key_event);
+    EXPECT_EQ(resolved[i].function != nullptr, areas[i].calls_function);
+  }
+}
+
+// Failure keys worth trying on any gauge: every key the panel lists, and a
+// few it does not.
+inline std::vector<uint32_t> failure_keys_to_try() {
+  std::vector<uint32_t> keys;
+  for (uint32_t k = 1; k <= 24; ++k) keys.push_back(k);
+  keys.push_back(100);
+  return keys;
+}
+
+// The mouse functions a probe saw called: (area entry, returned value).
+inline std::vector<std::pair<int, int>> mouse_function_calls(const json& report) {
+  std::vector<std::pair<int, int>> calls;
+  for (const json& c : report.at("mouse_functions")) calls.emplace_back(c.at("area").get<int>(), c.at("returned").get<int>());
+  return calls;
 }
 
 }  // namespace panel::test

@@ -338,7 +338,7 @@ void GaugeInstance::act(int area) {
   if (a.function) {
     CallScope scope(host_, this);
     frame::Point point{int32_t(held_x_), int32_t(held_y_)};
-    a.function(&point, a.mouse_flags);
+    mouse_function_calls_.push_back({a.entry, a.function(&point, a.mouse_flags)});
   } else if (a.key_event != 0) {
     // The host sends a child's key event with the value 0.
     host_.send_key_event(a.key_event, 0);

@@ -44,6 +44,14 @@ class GaugeInstance {
   // ("install(7)", "mouse_list_register", ...): the lifecycle as the host saw it.
   const std::vector<std::string>& service_log() const { return service_log_; }
 
+  // Every mouse function the gauge's areas called, in order: the area's
+  // 1-based entry in the module's list and what the function returned.
+  struct MouseFunctionCall {
+    int entry;
+    int32_t returned;
+  };
+  const std::vector<MouseFunctionCall>& mouse_function_calls() const { return mouse_function_calls_; }
+
   // The mouse. Coordinates are gauge pixels (of the background bitmap).
   const MouseRouter& mouse() const { return mouse_; }
   bool takes_clicks() const { return mouse_registered_ && !mouse_.empty(); }
@@ -87,6 +95,7 @@ class GaugeInstance {
   MouseRouter mouse_;
   const frame::MouseArea* mouse_list_ = nullptr;
   bool mouse_registered_ = false;
+  std::vector<MouseFunctionCall> mouse_function_calls_;
   int held_area_ = -1;
   double next_repeat_s_ = 0;
   double held_x_ = 0, held_y_ = 0;

@@ -205,6 +205,10 @@ nlohmann::ordered_json ProbeSession::report() const {
   auto events = nlohmann::ordered_json::array();
   for (const KeyEvent& k : host_->key_events()) events.push_back({{"id", k.id}, {"value", k.value}});
   out["key_events"] = events;
+  auto calls = nlohmann::ordered_json::array();
+  for (const GaugeInstance::MouseFunctionCall& c : gauge_->mouse_function_calls())
+    calls.push_back({{"area", c.entry}, {"returned", c.returned}});
+  out["mouse_functions"] = calls;
   out["lookups"] = gauge_->lookups();
   return out;
 }

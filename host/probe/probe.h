@@ -46,6 +46,10 @@ class ProbeSession {
   // One host step: time moves on, a held button repeats, then update and draw.
   void step();
 
+  // The report: the gauge, every element's display state in tree order, the
+  // key events sent and the mouse functions called over the whole session
+  // (each with its area's entry number and what it returned), and the tokens
+  // the module looked up during the last update.
   nlohmann::json json() const;
   // The same report with its keys in the documented order, for printing.
   nlohmann::ordered_json report() const;

@@ -244,5 +244,52 @@ TEST_F(DemoFlight, LoopsBackToColdAndDark) {
   EXPECT_EQ(get(token::FuelRight), find_variable(token::FuelRight)->default_value) << "tanks full again";
 }
 
+
+// The fuel and electrical panel is worked as a pilot works it: fuel on before
+// each start, each generator put on line once its engine runs, both tanks
+// selected in turn and the crossfeed knob turned round, and all of it off
+// again at shutdown; the voltmeter reads the battery, the starter's dip and
+// the generators.
+TEST_F(DemoFlight, WorksTheFuelAndElectricalPanel) {
+  std::set<int> marker_states;
+  double fuel_start = get(token::FuelRight), volts_max = 0, volts_min_powered = 99;
+  bool fuel_on_at_left_start = false, fuel_on_at_right_start = false;
+  double first_generator_s = -1, both_generators_s = -1, t = 0;
+  fly(scenario.duration_s - 1, [&] {
+    t += Step;
+    marker_states.insert(int(get(token::Crossfeed)));
+    if (get(token::StarterLeft) == 1) fuel_on_at_left_start = get(token::FuelShutoffLeft) == 1;
+    if (get(token::StarterRight) == 1) fuel_on_at_right_start = get(token::FuelShutoffRight) == 1;
+    const double volts = get(token::Voltage);
+    volts_max = std::max(volts_max, volts);
+    if (get(token::BatterySwitch) == 1 && t > 10) volts_min_powered = std::min(volts_min_powered, volts);
+    if (volts > 28 && first_generator_s < 0) {
+      first_generator_s = t;
+      EXPECT_NE(get(token::GeneratorLeftSwitch), get(token::GeneratorRightSwitch)) << "one generator first";
+    }
+    if (get(token::GeneratorLeftSwitch) == 1 && get(token::GeneratorRightSwitch) == 1 && both_generators_s < 0)
+      both_generators_s = t;
+  });
+  EXPECT_EQ(marker_states, (std::set<int>{0, 1, 2})) << "both tanks selected in turn";
+  int selects_left = 0, selects_right = 0, crossfeed_turns = 0;
+  for (const ScenarioEvent& e : scenario.events) {
+    if (e.kind != ScenarioEvent::Kind::KeyEvent) continue;
+    selects_left += e.id == key::FuelSelectLeft;
+    selects_right += e.id == key::FuelSelectRight;
+    crossfeed_turns += e.id == key::CrossfeedKnob;
+  }
+  EXPECT_GT(selects_left, 0);
+  EXPECT_GT(selects_right, 0);
+  EXPECT_EQ(crossfeed_turns, 3) << "the knob round once";
+  EXPECT_TRUE(fuel_on_at_left_start && fuel_on_at_right_start);
+  EXPECT_GT(first_generator_s, 0);
+  EXPECT_GT(both_generators_s, first_generator_s);
+  EXPECT_GT(volts_max, 28);
+  EXPECT_LT(volts_min_powered, 21) << "the starter pulls the battery down";
+  EXPECT_LT(get(token::FuelRight), fuel_start - 10) << "the right tank burns down a visible amount";
+  EXPECT_EQ(get(token::FuelShutoffLeft) + get(token::FuelShutoffRight), 0) << "fuel off at shutdown";
+  EXPECT_EQ(get(token::GeneratorLeftSwitch) + get(token::GeneratorRightSwitch), 0) << "generators off at shutdown";
+}
+
 }  // namespace
 }  // namespace panel::testing

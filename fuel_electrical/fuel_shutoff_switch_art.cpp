@@ -1,0 +1,14 @@
+// The fuel shutoff switches' pictures: the generator switches' mirrored left
+// to right, pixel for pixel (plate edge on the left, the raised lever leaning
+// left).
+#include "fuel_electrical/lever_switch_art.h"
+
+namespace {
+
+void paint(art::ResourcePack& pack) {
+  lever_switch::add_pictures(pack, lever_switch::mirrored(lever_switch::paint_generator_switch()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return art::run_painter(argc, argv, paint); }
