@@ -11,6 +11,7 @@
 
 #include "frame/module.h"
 #include "host/input/mouse.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -213,6 +214,30 @@ TEST(EngineStart, TheSimulatedStarterLightsTheButtonItIsHeldBy) {
   EXPECT_EQ(state_of(s.json(), RightEl), -1);
   s.run("update:36");
   EXPECT_EQ(state_of(s.json(), LeftEl), -1) << "dark once the button is let go";
+}
+
+// The demonstration flight starts the engines with their held buttons: each
+// light comes on while its own engine is started, and only then.
+TEST(EngineStart, LightsInTurnThroughTheDemonstrationFlight) {
+  double left_lit_s = 0, right_lit_s = 0, lit_out_of_turn_s = 0, drawn_while_dark_s = 0;
+  panel::test::fly_demo_flight("engine_start", 60, [&](double t, const std::vector<panel::ElementDisplay>& d) {
+    const bool left = d[LeftEl - 1].drawn && d[LeftEl - 1].state == 0;
+    const bool right = d[RightEl - 1].drawn && d[RightEl - 1].state == 0;
+    if (t > 1 && t < 5 && (d[LeftEl - 1].drawn || d[RightEl - 1].drawn)) drawn_while_dark_s += 1.0 / 18;
+    if (t > 19 && t < 30) {
+      left_lit_s += left / 18.0;
+      lit_out_of_turn_s += right / 18.0;
+    } else if (t > 34 && t < 45) {
+      right_lit_s += right / 18.0;
+      lit_out_of_turn_s += left / 18.0;
+    } else if (t > 48) {
+      lit_out_of_turn_s += (left || right) / 18.0;
+    }
+  });
+  EXPECT_GT(left_lit_s, 2);
+  EXPECT_GT(right_lit_s, 2);
+  EXPECT_EQ(lit_out_of_turn_s, 0);
+  EXPECT_EQ(drawn_while_dark_s, 0) << "no power, no lights";
 }
 
 TEST(EngineStart, StaysDefinedUnderHostileValues) {

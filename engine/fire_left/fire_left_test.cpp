@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/module.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -129,6 +130,19 @@ TEST(FireLeft, TakesNoClicksAndShowsNoTooltip) {
   EXPECT_TRUE(s.json().at("lookups").empty()) << "it looks up nothing itself";
   EXPECT_EQ(s.gauge().help_id_at(25, 13), 0u);
   EXPECT_FALSE(s.gauge().takes_clicks());
+}
+
+// The demonstration flight tests the fire warning after power-up: the lamp
+// lit for those seconds and dark before and after.
+TEST(FireLeft, LightsForTheFireTestInTheDemonstrationFlight) {
+  double lit_in_test_s = 0, lit_otherwise_s = 0;
+  panel::test::fly_demo_flight("fire_left", 30, [&](double t, const std::vector<panel::ElementDisplay>& d) {
+    const bool lit = d[LampEl - 1].drawn && d[LampEl - 1].state == 1;
+    if (t > 8.2 && t < 10.8) lit_in_test_s += lit / 18.0;
+    else if (t < 7.8 || t > 11.2) lit_otherwise_s += lit / 18.0;
+  });
+  EXPECT_GT(lit_in_test_s, 2.4);
+  EXPECT_EQ(lit_otherwise_s, 0);
 }
 
 TEST(FireLeft, StaysDefinedUnderHostileValues) {

@@ -11,6 +11,7 @@
 
 #include "frame/module.h"
 #include "host/evaluate/calibration.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -296,6 +297,37 @@ TEST(Hydraulics, StaysDefinedUnderHostileValues) {
                                           token::ElevatorLoad,    token::AileronLoad,      token::RudderLoad,
                                           token::AuxHydraulicPump};
   EXPECT_EQ(panel::test::expect_defined_under_hostile_values("hydraulics", {frame::failure_key::PowerLost}), expected);
+}
+
+// The demonstration flight moves both dials: nothing while cold and dark,
+// each dial coming up with its own engine's start, and more pressure at
+// take-off power than at idle.
+TEST(Hydraulics, MoveThroughTheDemonstrationFlight) {
+  struct Span {
+    double from_s, to_s;
+    double min_left = 1e9, max_left = -1e9, min_right = 1e9, max_right = -1e9;
+    double left_deg = 0, right_deg = 0;  // at the span's end
+  };
+  Span dark{1, 5}, left_started{30, 33}, right_started{46, 49}, idle{60, 65}, take_off{100, 112};
+  Span* spans[] = {&dark, &left_started, &right_started, &idle, &take_off};
+  panel::test::fly_demo_flight("hydraulics", 112, [&](double t, const std::vector<panel::ElementDisplay>& d) {
+    for (Span* s : spans) {
+      if (t < s->from_s || t > s->to_s) continue;
+      const double l = d[LeftEl - 1].value, r = d[RightEl - 1].value;
+      s->min_left = std::min(s->min_left, l), s->max_left = std::max(s->max_left, l);
+      s->min_right = std::min(s->min_right, r), s->max_right = std::max(s->max_right, r);
+      s->left_deg = d[LeftEl - 1].angle_deg, s->right_deg = d[RightEl - 1].angle_deg;
+    }
+  });
+  EXPECT_EQ(dark.max_left, 0);
+  EXPECT_EQ(dark.max_right, 0);
+  EXPECT_GT(left_started.min_left, 10) << "the left engine runs";
+  EXPECT_LT(left_started.max_right, 1) << "the right engine does not yet";
+  EXPECT_GT(right_started.min_right, 10);
+  EXPECT_GT(take_off.max_left, idle.max_left + 3);
+  EXPECT_GT(take_off.max_right, idle.max_right + 3);
+  EXPECT_GT(angle_diff(take_off.left_deg, idle.left_deg), 10);
+  EXPECT_GT(angle_diff(take_off.right_deg, idle.right_deg), 10);
 }
 
 // ---- Bitmaps, as the host reads them from the file.

@@ -11,6 +11,7 @@
 
 #include "frame/module.h"
 #include "host/evaluate/calibration.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -231,6 +232,26 @@ TEST(NozzleRight, ShowsItsTooltipAndTakesNoClicks) {
 TEST(NozzleRight, StaysDefinedUnderHostileValues) {
   EXPECT_EQ(panel::test::expect_defined_under_hostile_values("nozzle_right", {frame::failure_key::PowerLost}),
             (std::vector<uint32_t>{token::NozzleRight, token::RpmRight}));
+}
+
+// The demonstration flight moves the dial: at its 0 until the right engine
+// turns, open at idle (the needle there some forty seconds after the start,
+// at 6 degrees a second), closing towards full power after take-off.
+TEST(NozzleRight, MovesThroughTheDemonstrationFlight) {
+  double still_max = -1, idle_min = 1e9, full_power_min = 1e9, angle_before_take_off = 0, angle_at_climb = 0;
+  panel::test::fly_demo_flight("nozzle_right", 130, [&](double t, const std::vector<panel::ElementDisplay>& d) {
+    const panel::ElementDisplay& needle = d[NeedleEl - 1];
+    if (t > 1 && t < 33) still_max = std::max(still_max, needle.value);
+    if (t > 60 && t < 88) idle_min = std::min(idle_min, needle.value);
+    if (t < 88) angle_before_take_off = needle.angle_deg;
+    if (t > 100) full_power_min = std::min(full_power_min, needle.value);
+    angle_at_climb = needle.angle_deg;
+  });
+  EXPECT_EQ(still_max, 0);
+  EXPECT_GT(idle_min, 0.7) << "open at idle";
+  EXPECT_LT(full_power_min, 0.3) << "closing at full power";
+  EXPECT_NEAR(angle_before_take_off, Row08Deg + (Row0Deg - Row08Deg) * 0.02 / 0.8, 2);
+  EXPECT_GT(angle_at_climb, 200) << "round through the bottom towards nearly closed";
 }
 
 // ---- Bitmaps, as the host reads them from the file.
