@@ -4,7 +4,6 @@
 // the load factors of the variables it looks up itself: the left system also
 // carries the flaps, the second position variable, the speed brake and,
 // above 300 knots, the strongest load of the first load variable.
-#include <cmath>
 #include <limits>
 #include <span>
 
@@ -16,11 +15,7 @@ using namespace hydraulics;
 
 namespace {
 
-// Choice: the base pressure is the engine's oil pressure in pounds per square
-// inch, halved (v / 144 / 2): an engine at full power (about 62 psi) bases its
-// dial at 31 of the scale's 40, idle at about 22, and the loads and the
-// electric pump's boost move the needle about the scale instead of pinning it.
-constexpr double OilPressurePerDialUnit = 288;  // pounds per square foot
+constexpr double OilPressurePerDialUnit = 288;  // pounds per square foot: half a psi
 constexpr double BasePressureLimit = 80;
 constexpr double HighSpeedKnots = 300;
 
@@ -56,8 +51,9 @@ struct Band {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-// A value in no band of its table (only NaN, whose every comparison fails)
-// leaves the pressure as it is.
+// A value in none of its table's bands takes the factor 1: the position
+// tables list only their loading band, and NaN, whose every comparison fails,
+// falls in no band of any table (an unknown load leaves the pressure as it is).
 double factor_of(std::span<const Band> bands, double t) {
   for (const Band& band : bands)
     if (band.holds(t)) return band.factor;
@@ -102,6 +98,10 @@ struct LoadStep {
   std::span<const Band> bands;
 };
 
+// Choice: the base pressure is the engine's oil pressure in pounds per square
+// inch, halved (v / 144 / 2), on the dial's 0 to 40: an engine at full power
+// (about 62 psi) bases its dial at 31, idle at about 22, so the loads and the
+// electric pump's boost move the needle about the scale instead of pinning it.
 double base_pressure(const ElementHeader* element) {
   const double p = reinterpret_cast<const NeedleElement*>(element)->variable.value.number / OilPressurePerDialUnit;
   return p > BasePressureLimit ? BasePressureLimit : p;

@@ -155,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         load("load_2_just_below_1", token::AileronLoad, 0.9999, 0.83), load("load_2_at_0_6", token::AileronLoad, 0.6, 0.83),
         load("load_2_just_below_0_6", token::AileronLoad, 0.5999, 0.89), load("load_2_at_0_3", token::AileronLoad, 0.3, 0.89),
         load("load_2_just_below_0_3", token::AileronLoad, 0.2999, 0.98), load("load_2_negative", token::AileronLoad, -2, 0.98),
+        // Choice: a load the host cannot tell (NaN) leaves the pressure as it is.
+        load("load_2_unknown", token::AileronLoad, std::nan(""), 1), position("flaps_unknown", token::Flaps, std::nan(""), 1),
         load("load_3_above_1", token::RudderLoad, 3, 0.8), load("load_3_at_1", token::RudderLoad, 1, 1),
         load("load_3_at_0_6", token::RudderLoad, 0.6, 0.83), load("load_3_at_0_3", token::RudderLoad, 0.3, 0.89),
         // Load variable 1: its strongest band on the left dial only above 300 knots.
@@ -276,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, Failure,
                          testing::Values(FailureCase{frame::failure_key::PowerLost, true},
                                          FailureCase{frame::failure_key::AnnunciatorPower, false},
                                          FailureCase{frame::failure_key::FuelQuantitySensing, false},
-                                         FailureCase{frame::failure_key::FuelFlowSensing, false}));
+                                         FailureCase{frame::failure_key::FuelFlowSensing, false}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return "key_" + std::to_string(info.param.key); });
 
 // A tooltip over the whole strip and no clicks.
 TEST(Hydraulics, ShowsItsTooltipAndTakesNoClicks) {

@@ -218,7 +218,8 @@ TEST_P(Failure, ZeroesTheDialOnlyUnderPowerLoss) {
 INSTANTIATE_TEST_SUITE_P(Keys, Failure,
                          testing::Values(FailureCase{frame::failure_key::PowerLost, true},
                                          FailureCase{frame::failure_key::AnnunciatorPower, false},
-                                         FailureCase{frame::failure_key::FuelQuantitySensing, false}));
+                                         FailureCase{frame::failure_key::FuelQuantitySensing, false}),
+                         [](const testing::TestParamInfo<FailureCase>& info) { return "key_" + std::to_string(info.param.key); });
 
 TEST(NozzleRight, ShowsItsTooltipAndTakesNoClicks) {
   panel::ProbeSession s({.module = "nozzle_right"});
