@@ -50,14 +50,15 @@ struct DialSpec {
 template <size_t Rows, size_t Keys, size_t Needles>
 struct Dial {
   static_assert(Needles == 1 || Needles == 2, "an engine dial has one needle or two");
+  static_assert(Rows >= 2, "a scale needs two rows at least");
 
   // The one table both needles turn through.
   std::array<frame::NonlinearityTable, Rows> scale;
   // The one list the face and every needle carry.
   std::array<frame::FailureRecord, Keys + 1> failure_list;
   std::array<frame::NeedleElement, Needles> needles;
-  // Needle i's child list: needle i + 1, drawn above it.
-  std::array<std::array<frame::ElementHeader*, 2>, Needles> needle_children;
+  // Needle i's child list: needle i + 1, drawn above it. The last needle has none.
+  std::array<std::array<frame::ElementHeader*, 2>, Needles - 1> needle_children;
   std::array<frame::ElementHeader*, 2> face_children;
   frame::StaticImageElement face;
   std::array<frame::ElementHeader*, 2> background_children;
@@ -72,24 +73,24 @@ struct Dial {
         failure_list(frame::failures(keys)),
         needles(),
         needle_children(),
-        face_children{&needles[0].header, nullptr},
+        face_children(frame::children({&needles[0].header})),
         face{.header = {.kind = frame::ElementKind::StaticImage, .resource_id = FaceBitmap, .position = {0, 0},
                         .gauge_header = &frame::ModuleGauge, .children = face_children.data(),
                         .failure_list = failure_list.data(), .image_flags = LitFlags}},
-        background_children{&face.header, nullptr},
+        background_children(frame::children({&face.header})),
         background{.header = {.kind = frame::ElementKind::StaticImage, .resource_id = BackgroundBitmap,
                               .position = {0, 0}, .gauge_header = &frame::ModuleGauge,
                               .children = background_children.data(),
                               .image_flags = frame::ImageFlags::Transparent}},
-        root{&background.header, nullptr},
+        root(frame::children({&background.header})),
         mouse_areas(frame::mouse_areas({
             frame::parent(frame::WholeGauge),
             frame::parent(spec.tooltip_box, spec.help_id),
             frame::end_parent(),
             frame::end_parent(),
         })) {
+    for (size_t i = 0; i + 1 < Needles; ++i) needle_children[i] = frame::children({&needles[i + 1].header});
     for (size_t i = 0; i < Needles; ++i) {
-      needle_children[i] = {i + 1 < Needles ? &needles[i + 1].header : nullptr, nullptr};
       needles[i] = frame::NeedleElement{
           .header = {.kind = frame::ElementKind::Needle, .resource_id = FirstNeedleBitmap + int32_t(i),
                      .position = spec.centre, .pivot = NeedlePivot, .gauge_header = &frame::ModuleGauge,

@@ -44,7 +44,7 @@ art::Image paint_face() {
     engine_dial::paint_numeral(cr, scale, pph, NumeralOuter, std::to_string(pph / 100), NumeralSize);
 
   engine_dial::paint_hub_ring(cr, DialCentre, 7.5);
-  art::paint_text(cr, "LB/HR x 100", DialCentre.x, 45.5, 3.9, White, art::SansBold);
+  art::paint_text(cr, "x100", DialCentre.x, 45.5, 4.6, White, art::SansBold);
   art::paint_text(cr, "FUEL FLOW", DialCentre.x, 52, 5.2, White, art::SansBold);
   return c.finish();
 }
