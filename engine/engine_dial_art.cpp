@@ -1,0 +1,99 @@
+#include "engine_dial_art.h"
+
+#include <cmath>
+
+#include "art/canvas.h"
+
+namespace engine_dial {
+
+void paint_face_disc(cairo_t* cr, frame::Point centre, const FaceStyle& s) {
+  art::fill_shaded_disc(cr, centre.x, centre.y, s.radius, s.rim_light, s.rim_dark);
+  const double inner = s.radius - s.rim_width;
+  cairo_new_path(cr);
+  cairo_arc(cr, centre.x, centre.y, inner, 0, 2 * M_PI);
+  art::fill_vertical_gradient(cr, centre.y - inner, centre.y + inner, s.face_top, s.face_bottom);
+  // A thin dark line where the face meets the rim.
+  art::stroke_circle(cr, centre.x, centre.y, inner, 0.6, 0x0C0C0C);
+}
+
+void paint_numeral(cairo_t* cr, const art::DialScale& scale, double value, double outer, const std::string& text,
+                   double size, uint32_t rgb) {
+  const double a = scale.angle_deg(value) * M_PI / 180.0;
+  const double half_w = art::text_width(cr, text, size, art::SansBold) / 2;
+  const double half_h = size * 0.36;
+  const double reach = std::abs(std::sin(a)) * half_w + std::abs(std::cos(a)) * half_h;
+  scale.numeral(cr, value, outer - reach, text, size, rgb, art::SansBold);
+}
+
+void paint_arc(cairo_t* cr, const art::DialScale& scale, double v0, double v1, double r_inner, double r_outer,
+               uint32_t rgb) {
+  // Angles of the scale are unwrapped, so a band may pass through the top.
+  const double a0 = (scale.angle_deg(v0) - 90.0) * M_PI / 180.0;
+  const double a1 = (scale.angle_deg(v1) - 90.0) * M_PI / 180.0;
+  cairo_new_path(cr);
+  cairo_arc(cr, scale.cx(), scale.cy(), r_outer, std::min(a0, a1), std::max(a0, a1));
+  cairo_arc_negative(cr, scale.cx(), scale.cy(), r_inner, std::max(a0, a1), std::min(a0, a1));
+  cairo_close_path(cr);
+  art::set_colour(cr, rgb);
+  cairo_fill(cr);
+}
+
+void paint_hub_ring(cairo_t* cr, frame::Point centre, double radius) {
+  art::fill_shaded_disc(cr, centre.x, centre.y, radius, 0x3A3A3A, 0x101010);
+}
+
+art::Image paint_needle(char letter) {
+  art::Canvas c(NeedleWidth, NeedleHeight);
+  cairo_t* cr = c.cr();
+  const double px = NeedlePivot.x, py = NeedlePivot.y;
+
+  // The white pointer, x 17 to the tip at 35, centred on the line through the
+  // pivot so that the needle points exactly along its calibrated direction.
+  cairo_new_path(cr);
+  cairo_move_to(cr, 15, py - 1.4);
+  cairo_line_to(cr, 32, py - 1.4);
+  cairo_line_to(cr, 36, py);
+  cairo_line_to(cr, 32, py + 1.4);
+  cairo_line_to(cr, 15, py + 1.4);
+  cairo_close_path(cr);
+  art::set_colour(cr, White);
+  cairo_fill(cr);
+
+  // The grey hub about the pivot and the pointer's root, wide enough to
+  // carry the letter between x 14 and 18.
+  cairo_new_path(cr);
+  cairo_arc(cr, px, py, 5.8, M_PI / 2, 3 * M_PI / 2);
+  cairo_line_to(cr, 11, py - 3.8);
+  cairo_line_to(cr, 18.5, py - 3.2);
+  cairo_line_to(cr, 18.5, py + 3.2);
+  cairo_line_to(cr, 11, py + 3.8);
+  cairo_close_path(cr);
+  art::fill_vertical_gradient(cr, py - 6, py + 6, 0x8C8C8C, 0x4E4E4E);
+  art::fill_shaded_disc(cr, px, py, 2.2, 0xB4B4B4, 0x5A5A5A);
+
+  if (letter != 0) {
+    // Turned a quarter clockwise in the bitmap: the host turns the needle a
+    // quarter back when it points up, and the letter then stands upright.
+    const std::string text(1, letter);
+    cairo_save(cr);
+    cairo_translate(cr, 16.2, py);
+    cairo_rotate(cr, M_PI / 2);
+    art::paint_text(cr, text, 0, 0, 6.4, White, art::SansBold);
+    cairo_restore(cr);
+  }
+  return c.finish();
+}
+
+void add_dial_bitmaps(art::ResourcePack& pack, int width, int height, const art::Image& face, int needles) {
+  // All key colour: the background draws nothing and only gives the gauge its extent.
+  pack.add(BackgroundBitmap, art::Image(width, height), art::Depth::Rgb24);
+  pack.add(FaceBitmap, face, art::Depth::Rgb24);
+  if (needles == 1) {
+    pack.add(FirstNeedleBitmap, paint_needle(), art::Depth::Rgb24);
+  } else {
+    pack.add(FirstNeedleBitmap, paint_needle('L'), art::Depth::Rgb24);
+    pack.add(SecondNeedleBitmap, paint_needle('R'), art::Depth::Rgb24);
+  }
+}
+
+}  // namespace engine_dial
