@@ -303,10 +303,11 @@ inline void expect_turning_rate(const char* module, uint32_t token, double from,
 
 // The dial's marks stand where the needle points: for every value, some
 // pixel of the bitmap in that direction from the needle's position, between
-// the two radii, passes `is_mark`.
+// the two radii, passes `is_mark`. With `slack` 1, a pixel beside the line
+// counts too (a figure such as "1.0" has a gap where the line crosses it).
 inline void expect_marks_where_the_needle_points(const char* module, int32_t bitmap_id, const std::vector<double>& values,
                                                   double r_inner, double r_outer,
-                                                  const std::function<bool(uint32_t)>& is_mark) {
+                                                  const std::function<bool(uint32_t)>& is_mark, int slack = 0) {
   const auto file = open_module(module);
   const auto* element = reinterpret_cast<const frame::NeedleElement*>(file->elements()[NeedleEl - 1].element);
   const panel::Calibration cal(element->header.position, {element->calibration, element->calibration_rows});
@@ -316,9 +317,11 @@ inline void expect_marks_where_the_needle_points(const char* module, int32_t bit
     const double a = cal.angle_for(value) * M_PI / 180.0;
     bool found = false;
     for (double r = r_inner; r <= r_outer && !found; r += 0.25) {
-      const int x = int(std::floor(element->header.position.x + r * std::sin(a)));
-      const int y = int(std::floor(element->header.position.y - r * std::cos(a)));
-      if (x >= 0 && y >= 0 && x < bitmap.width && y < bitmap.height) found = is_mark(bitmap.at(x, y));
+      const int x0 = int(std::floor(element->header.position.x + r * std::sin(a)));
+      const int y0 = int(std::floor(element->header.position.y - r * std::cos(a)));
+      for (int y = y0 - slack; y <= y0 + slack && !found; ++y)
+        for (int x = x0 - slack; x <= x0 + slack && !found; ++x)
+          if (x >= 0 && y >= 0 && x < bitmap.width && y < bitmap.height) found = is_mark(bitmap.at(x, y));
     }
     EXPECT_TRUE(found);
   }
