@@ -26,9 +26,9 @@ inline constexpr uint32_t NeedleFlags = FaceFlags;
 inline constexpr uint32_t SteadyTurningRate = 6;
 inline constexpr uint32_t NoTurningLimit = 0;
 
-// The needle's value of the needle's variable limited to [Lower, Upper]. Both
+// The value of the needle's variable limited to [Lower, Upper]. Both
 // comparisons are strict, so a bound itself passes unchanged; NaN fails both
-// and passes too (the host shows it at the scale's first row). The variable
+// and passes too (the host turns the needle to where 0 stands). The variable
 // is left as the host fetched it.
 template <double Lower, double Upper>
 double NeedleClampCallback(frame::ElementHeader* element) {
