@@ -39,7 +39,7 @@ inline constexpr uint32_t Altitude = 74;        // feet
 inline constexpr uint32_t BaroSetting = 75;     // millibars
 inline constexpr uint32_t AngleOfAttack = 349;  // host units, 0 .. 32767 on the dial
 inline constexpr uint32_t LoadFactor = 351;     // 1200 per g
-inline constexpr uint32_t RadarHeight = 614;    // feet
+inline constexpr uint32_t RadarHeight = 614;    // metres above the ground
 
 // Autopilot.
 inline constexpr uint32_t ApMaster = 103;  // 0 off, 1 on

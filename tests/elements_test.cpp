@@ -46,6 +46,31 @@ TEST(Calibration, JoinsRowsClockwiseAndHoldsTheEndRows) {
   EXPECT_FALSE(Calibration(c, decreasing).full_circle());
 }
 
+// A nearly closed scale is a full circle when it counts round from one side of
+// zero (minutes, the hundreds of feet), and a dial with two stops when its
+// values run through zero (climbs one way, descents the other).
+TEST(Calibration, FullCircleOnlyWhenTheValuesDoNotRunThroughZero) {
+  const frame::Point c{20, 20};
+  struct Case {
+    const char* name;
+    std::vector<frame::CalibrationPoint> rows;
+    bool full;
+  } cases[] = {
+      {"a minute hand, 6 degrees short of a turn", {{0, {20, 0}}, {59, {18, 1}}}, true},
+      {"a pointer 3 degrees short of a turn", {{0, {20, 0}}, {995, {19, 0}}}, true},
+      {"a turn from zero", {{0, {20, 0}}, {500, {40, 20}}, {1000, {20, 0}}}, true},
+      {"negative values only", {{-1000, {20, 0}}, {-500, {40, 20}}, {-1, {19, 0}}}, true},
+      {"through zero, ends 2 degrees apart", {{-7000, {40, 21}}, {0, {0, 20}}, {7000, {40, 19}}}, false},
+      {"through zero, listed decreasing", {{7000, {40, 21}}, {0, {0, 20}}, {-7000, {40, 19}}}, false},
+      {"a gap wider than 7 degrees", {{0, {20, 0}}, {50, {10, 2}}}, false},
+  };
+  for (const Case& k : cases) {
+    std::vector<frame::NonlinearityTable> rows;
+    for (const frame::CalibrationPoint& p : k.rows) rows.push_back({p.towards.x, p.towards.y, p.value, 0, 0});
+    EXPECT_EQ(Calibration(c, rows).full_circle(), k.full) << k.name;
+  }
+}
+
 TEST(Needles, ShowTheirCalibratedAngleInTheProbe) {
   struct Case {
     int element;

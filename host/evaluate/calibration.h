@@ -22,8 +22,14 @@ class Calibration {
 
   double sweep_deg() const { return angles_.empty() ? 0.0 : angles_.back() - angles_.front(); }
   // A scale that closes on itself (a clock or a pointer that turns once per
-  // thousand feet): a gap of at most 7 degrees between its last and first rows.
-  bool full_circle() const { return sweep_deg() >= 353.0; }
+  // thousand feet): a gap of at most 7 degrees between its last and first
+  // rows. A scale whose values run from below zero to above it (a vertical
+  // speed, climbs one way and descents the other) has its stops between its
+  // two ends, however close they stand.
+  bool full_circle() const {
+    return sweep_deg() >= 353.0 && !(values_.front() < 0 && values_.back() > 0) &&
+           !(values_.front() > 0 && values_.back() < 0);
+  }
   bool empty() const { return angles_.empty(); }
   const std::vector<double>& row_angles_deg() const { return angles_; }
 

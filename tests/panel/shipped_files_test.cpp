@@ -217,6 +217,34 @@ TEST_F(DemoFlight, GivesEveryWarningAndLightItsMoment) {
   EXPECT_EQ(n(token::RpmLeft) < 10 && n(token::RpmRight) < 10, true) << "shut down at the end";
 }
 
+// The single-needle dials over the flight: the radar altimeter from the
+// ground to past 3000 ft, the vertical speed through climbs and descents, the
+// angle of attack from none to past 1.0 on its dial in the flare, the
+// accelerometer off 1 g in the rotation, the turns and the push-over, and the
+// cabin climbing with the aircraft and coming down again.
+TEST_F(DemoFlight, SweepsTheSingleNeedleDials) {
+  struct Sweep {
+    const char* dial;
+    uint32_t token;
+    double below, above;  // the token passes under the first and over the second
+    double lowest = 1e300, highest = -1e300;
+  } sweeps[] = {
+      {"radar_height", token::RadarHeight, 1, 914},    {"climb_rate", token::VerticalSpeed, -1500, 3000},
+      {"aoa_gauge", token::AngleOfAttack, 18000, 32000}, {"g_meter", token::LoadFactor, 1050, 1400},
+      {"cabin_altitude", token::CabinAltitude, 500, 1000},
+  };
+  fly(scenario.duration_s - 1, [&] {
+    for (Sweep& s : sweeps) {
+      s.lowest = std::min(s.lowest, get(s.token));
+      s.highest = std::max(s.highest, get(s.token));
+    }
+  });
+  for (const Sweep& s : sweeps) {
+    EXPECT_LT(s.lowest, s.below) << s.dial;
+    EXPECT_GT(s.highest, s.above) << s.dial;
+  }
+}
+
 TEST_F(DemoFlight, StartsTheEnginesWithTheirHeldStartButtons) {
   int left = 0, right = 0;
   for (const ScenarioEvent& e : scenario.events) {
