@@ -75,9 +75,9 @@ art::Image paint_needle() {
   const art::NeedleStyle style{
       .length = 29.5,
       .hub_radius = 0,
-      .shaft_width = 1.3,
+      .shaft_width = 2.0,  // two whole rows either side of the line through the pivot
       .tip_length = 9,
-      .tip_width = 2.6,
+      .tip_width = 3.0,
       .hub_rgb = 0,
       .shaft_rgb = 0xE8E8E4,
       .tip_rgb = 0xFFFFFF,
