@@ -14,6 +14,7 @@
 #include "frame/failure_keys.h"
 #include "frame/help_ids.h"
 #include "frame/tokens.h"
+#include "host/compose/panel_session.h"
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
@@ -227,6 +228,35 @@ TEST(FlapPosition, TheDialShowsATooltipAndTakesNoClicks) {
   EXPECT_EQ(dial.cursor, frame::Cursor::None);
   EXPECT_TRUE(dial.inner.empty());
   EXPECT_TRUE(probe({"update", "click:32,32", "hold:10,10,1"}).at("key_events").empty());
+}
+
+// ---- The demonstration flight ----
+
+// Take-off flaps at the 60 mark, up for the climb, the 60 mark and then DOWN
+// for the approach, and up again after the landing; the needle comes to rest
+// on each of its three places.
+TEST(FlapPosition, TheDemoFlightShowsEveryBand) {
+  const std::string panels = PANEL_SOURCE_PANELS;
+  panel::PanelSession session(
+      {.layout_path = panels + "/default_layout.toml", .scenario_path = panels + "/demo_flight.toml"});
+  const panel::PanelView::Placed* dial = nullptr;
+  for (const auto& p : session.view().gauges())
+    if (p->module->name() == "flap_position") dial = p.get();
+  ASSERT_NE(dial, nullptr) << "the flap dial is on the shipped panel";
+
+  std::vector<double> shown;
+  double resting_s[3] = {0, 0, 0};  // at UP, the 60 mark, DOWN
+  const double places[3] = {UpDeg, SixtyDeg, DownDeg};
+  const double dt = panel::DefaultUpdateInterval_s;
+  while (session.scenario_time_s() < session.scenario()->duration_s - 1) {
+    session.step(dt);
+    const panel::ElementDisplay& needle = dial->gauge->display()[NeedleEl - 1];
+    if (shown.empty() || shown.back() != needle.value) shown.push_back(needle.value);
+    for (int i = 0; i < 3; ++i)
+      if (angle_diff(needle.angle_deg, places[i]) < 0.01) resting_s[i] += dt;
+  }
+  EXPECT_EQ(shown, (std::vector<double>{0, 9600, 0, 9600, 16384, 9600, 0}));
+  for (int i = 0; i < 3; ++i) EXPECT_GT(resting_s[i], 20) << "resting at " << places[i];
 }
 
 // ---- Hostile values ----

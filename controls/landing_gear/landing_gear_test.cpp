@@ -395,6 +395,83 @@ TEST(LandingGear, OnTheGroundTheHandleMovesButTheGearStaysDown) {
   EXPECT_EQ(state_of(r, WarningEl), 0) << "weight on the wheels";
 }
 
+// ---- On the panel ----
+
+std::string shipped(const std::string& file) { return std::string(PANEL_SOURCE_PANELS) + "/" + file; }
+
+const panel::PanelView::Placed& placed(panel::PanelSession& session, const std::string& module) {
+  for (const auto& p : session.view().gauges())
+    if (p->module->name() == module) return *p;
+  throw std::runtime_error(module + " is not on the panel");
+}
+
+// What the gauge on the panel shows: its lamps as one word, the handle and
+// the warning (-1 for what is not drawn).
+struct Shown {
+  std::string lamps;
+  int handle, warning;
+};
+Shown shown(const panel::PanelView::Placed& gear) {
+  const auto& d = gear.gauge->display();
+  auto state = [&](int index) { return d[size_t(index - 1)].drawn ? d[size_t(index - 1)].state.value_or(-1) : -1; };
+  const bool green = state(GreenLampsEl) == 1, red = state(RedLampsEl) == 1;
+  return {green && !red ? "green" : red && !green ? "red" : !green && !red ? "none" : "both",
+          state(HandleEl), state(WarningEl)};
+}
+
+// The shipped panel, as the window runs it: a press on the handle where the
+// layout puts the gauge raises the gear, and the lamps follow its travel.
+TEST(LandingGear, OnThePanelAPressOnTheHandleRaisesTheGear) {
+  panel::PanelSession session({.layout_path = shipped("default_layout.toml"), .scale = 1.5});
+  panel::VariableStore& v = session.host().state().variables;
+  v.set(token::Altitude, 3000);
+  v.set(token::Airspeed, 200);
+  session.step(0.25);
+  const panel::PanelView::Placed& gear = placed(session, "landing_gear");
+  ASSERT_EQ(shown(gear).lamps, "green");
+  ASSERT_EQ(shown(gear).handle, 1);
+
+  // The middle of the handle's slot, in the frame's device pixels.
+  const double s = session.view().scale();
+  const double x = (gear.x + (32 + 14) * gear.width / 98) * s, y = (gear.y + (45 + 37) * gear.height / 124) * s;
+  session.view().press(x, y);
+  session.view().release();
+  std::vector<std::string> lamps;
+  for (int i = 0; i < 48; ++i) {
+    session.step(0.25);
+    if (lamps.empty() || lamps.back() != shown(gear).lamps) lamps.push_back(shown(gear).lamps);
+  }
+  EXPECT_EQ(lamps, (std::vector<std::string>{"green", "red", "none"}));
+  EXPECT_EQ(shown(gear).handle, 0);
+}
+
+// The demonstration flight works the gear: the gear comes up after take-off,
+// the warning lights on the approach with the gear still up, and the gear
+// comes down through its transit to the green lamps with the warning out.
+TEST(LandingGear, TheDemoFlightRaisesAndLowersTheGear) {
+  panel::PanelSession session(
+      {.layout_path = shipped("default_layout.toml"), .scenario_path = shipped("demo_flight.toml")});
+  const panel::PanelView::Placed& gear = placed(session, "landing_gear");
+  std::vector<std::string> lamps;
+  double warning_s = 0, warning_with_green_s = 0, handle_up_s = 0;
+  const double dt = panel::DefaultUpdateInterval_s;
+  const double end_s = session.scenario()->duration_s - 1;
+  while (session.scenario_time_s() < end_s) {
+    session.step(dt);
+    const Shown now = shown(gear);
+    // From the first second on, once the cold and dark aircraft has lost its power.
+    if (session.scenario_time_s() >= 1 && (lamps.empty() || lamps.back() != now.lamps)) lamps.push_back(now.lamps);
+    if (now.warning == 1) warning_s += dt;
+    if (now.warning == 1 && now.lamps == "green") warning_with_green_s += dt;
+    if (now.handle == 0) handle_up_s += dt;
+  }
+  EXPECT_EQ(lamps, (std::vector<std::string>{"none", "green", "red", "none", "red", "green", "none"}))
+      << "dark while cold, down on the ground, up in flight, down for the landing, dark again at shutdown";
+  EXPECT_GT(warning_s, 2.5);
+  EXPECT_EQ(warning_with_green_s, 0);
+  EXPECT_GT(handle_up_s, 200);
+}
+
 // ---- Hostile values ----
 
 TEST(LandingGear, HostileValuesOnEveryTokenItReadsLeaveADefinedDisplay) {
