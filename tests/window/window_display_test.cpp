@@ -45,8 +45,10 @@ PanelSessionOptions panel_options(double scale, Lighting lighting, const std::st
   return o;
 }
 
-std::vector<std::string> panel_args(const std::string& layout) {
-  std::vector<std::string> args = {WINDOW_RUNNER, "--no-scenario", "--paused"};
+// Parked: no flight and the clock stopped; otherwise the flight the test names.
+std::vector<std::string> panel_args(const std::string& layout, bool parked = true) {
+  std::vector<std::string> args = {WINDOW_RUNNER};
+  if (parked) args.insert(args.end(), {"--no-scenario", "--paused"});
   if (!layout.empty()) {
     args.push_back("--layout");
     args.push_back(layout);
@@ -171,7 +173,7 @@ class WindowOnDisplay : public testing::Test {
   // Runs the window with this script and extra options; every "shotN.png" of
   // the script is written into the test's folder.
   test::ChildResult run(const std::string& script, std::vector<std::string> extra = {}, const std::string& cwd = {},
-                        const std::string& layout = shipped_layout()) {
+                        const std::string& layout = shipped_layout(), bool parked = true) {
     const std::string script_path = folder_ + "/window.script";
     std::string text;
     // Pictures land in the test's folder.
@@ -183,7 +185,7 @@ class WindowOnDisplay : public testing::Test {
       if (next < script.size()) text += folder_ + "/";
     }
     std::ofstream(script_path) << text;
-    std::vector<std::string> args = panel_args(layout);
+    std::vector<std::string> args = panel_args(layout, parked);
     args.push_back("--script");
     args.push_back(script_path);
     args.insert(args.end(), extra.begin(), extra.end());
@@ -361,8 +363,55 @@ TEST_P(WindowClick, AClickOnASwitchFlipsItInTheNextScreenshot) {
   EXPECT_LE(changed.y1, r.y + r.h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switches, WindowClick, testing::Values(SwitchCase{"pitot_heat"}, SwitchCase{"landing_lights"}),
+INSTANTIATE_TEST_SUITE_P(Switches, WindowClick,
+                         testing::Values(SwitchCase{"pitot_heat"}, SwitchCase{"landing_lights"}, SwitchCase{"landing_gear"}),
                          [](const auto& info) { return std::string(info.param.module); });
+
+// In flight, a click on the gear handle raises the gear: the green lamps give
+// way to the red ones while it travels, and all go dark once it is up.
+TEST_F(WindowOnDisplay, AClickOnTheGearHandleInFlightMovesTheGearAndTheLampsFollow) {
+  const std::string flight = folder_ + "/airborne.toml";
+  std::ofstream(flight) << "duration_s = 60\nloop = false\n"
+                           "[[event]]\nt = 0\nset = \"altitude\"\nvalue = 3000\n"
+                           "[[event]]\nt = 0\nset = \"airspeed\"\nvalue = 200\n";
+  const PanelFacts f = panel_facts();
+  double hx = 0, hy = 0;
+  {
+    Reference probe(1.0);
+    ASSERT_TRUE(switch_point(probe.view(), "landing_gear", hx, hy)) << "the gear is not on the panel";
+  }
+  // The right leg, the slowest, takes 7.6 s: red from about 1 s after the click until about 6.8 s.
+  run(move_line(0, f.quiet_x, f.quiet_y) + "0.5 screenshot shot0.png\n" + "1.0 click " + std::to_string(hx) + " " +
+          std::to_string(hy) + "\n" + move_line(1.2, f.quiet_x, f.quiet_y) + "4.0 screenshot shot1.png\n" +
+          "11.0 screenshot shot2.png\n11.0 quit\n",
+      {"--scenario", flight}, {}, shipped_layout(), false);
+
+  Letterbox box;
+  const Image shots[] = {frame_of(picture(0), box, f.width, f.height), frame_of(picture(1), box, f.width, f.height),
+                         frame_of(picture(2), box, f.width, f.height)};
+  Reference reference(box.scale);
+  const PanelView::Rect r = gauge_rect(reference.view(), "landing_gear");
+  // The lamps' colour, averaged over a few pixels below and right of each
+  // lamp's centre (its highlight lies at the upper left).
+  auto lamps = [&](const Image& shot) {
+    std::string seen;
+    for (auto [lx, ly] : {std::pair{15.0, 42.0}, std::pair{43.0, 26.0}, std::pair{72.0, 42.0}}) {
+      const int cx = int(r.x + (lx + 2.5) * r.w / 98), cy = int(r.y + (ly + 2.5) * r.h / 124);
+      int red = 0, green = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const uint32_t p = shot.at(cx + dx, cy + dy);
+          red += int((p >> 16) & 0xFF);
+          green += int((p >> 8) & 0xFF);
+        }
+      seen += green > 9 * 150 && green > red + 9 * 60 ? 'g' : red > 9 * 150 && red > green + 9 * 60 ? 'r' : '-';
+    }
+    return seen;
+  };
+  EXPECT_EQ(lamps(shots[0]), "ggg") << "down and locked before the click";
+  EXPECT_EQ(lamps(shots[1]), "rrr") << "in transit";
+  EXPECT_EQ(lamps(shots[2]), "---") << "up and locked";
+}
 
 TEST_F(WindowOnDisplay, ATooltipShowsAfterThePointerRestsOnAGauge) {
   const PanelFacts f = panel_facts();
