@@ -65,9 +65,11 @@ inline InkWeight ink_unlike(uint32_t fill_rgb) {
   };
 }
 
-// Ink in the red channel only: the yellow of highlighted characters among green ones.
-inline InkWeight ink_of_red() {
-  return [](uint32_t argb) { return ((argb >> 16) & 0xFF) / 255.0; };
+// Ink in the red channel only, above the box fill's: the yellow of
+// highlighted characters among green ones.
+inline InkWeight ink_of_red(uint32_t fill_rgb) {
+  const int fill = int((fill_rgb >> 16) & 0xFF);
+  return [fill](uint32_t argb) { return std::max(0, int((argb >> 16) & 0xFF) - fill) / double(255 - std::min(fill, 254)); };
 }
 
 // A part of a gauge in gauge pixels.
