@@ -413,6 +413,22 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) + "_at_scale_" + std::to_string(int(std::get<1>(info.param)));
     });
 
+// The dashed rule's box reaches into the VOR 1 frequency's box below it;
+// drawn later, its fill still leaves the frequency's figures whole.
+TEST_P(RadioPicture, TheRuleAboveVor1LeavesItsFiguresWhole) {
+  panel::ProbeSession session({.module = "radio_panel"});
+  session.run(set_raw(int(frame::token::Nav1Frequency), 0x1850));
+  session.run("update");
+  auto* s = reinterpret_cast<const frame::StringElement*>(session.module().elements()[size_t(Vor1El - 1)].element);
+  const frame::Box box{s->header.position.x, s->header.position.y, s->box.width, s->box.height};
+  std::vector<panel::ElementDisplay> alone = session.gauge().display();
+  for (panel::ElementDisplay& d : alone) d.drawn = d.index == 1 || d.index == Vor1El;
+  const auto whole = panel::test::draw_picture(session.module(), session.gauge().display(), GetParam(),
+                                               panel::Lighting::Day, box);
+  const auto expected = panel::test::draw_picture(session.module(), alone, GetParam(), panel::Lighting::Day, box);
+  EXPECT_EQ(whole.pixels, expected.pixels);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, RadioPicture, testing::Values(1.0, 2.0, 3.0),
                          [](const testing::TestParamInfo<double>& info) {
                            return "at_scale_" + std::to_string(int(info.param));
