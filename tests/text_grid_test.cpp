@@ -157,6 +157,40 @@ TEST_P(EveryString, EachCharacterStandsCentredInItsOwnCell) {
   }
 }
 
+// A callback may write any byte: each takes its cell (bytes above 0x7F as
+// Latin-1, control characters blank), and the strings after it still draw.
+TEST(TextGrid, AnyByteTakesItsCellAndTheRestOfThePictureStillDraws) {
+  auto module = ModuleFile::open(resolve_module("radio_panel", default_module_dir()));
+  std::vector<ElementDisplay> display;
+  std::vector<size_t> strings;  // positions in `display`
+  for (const ElementInfo& e : module->elements()) {
+    ElementDisplay d;
+    d.index = e.index;
+    d.kind = e.element->kind;
+    if (d.kind == frame::ElementKind::String) strings.push_back(display.size());
+    display.push_back(d);
+  }
+  ASSERT_GE(strings.size(), 2u);
+  // The first string with the odd bytes, the last with a plain figure.
+  display[strings.front()].text = "\x01\x7F\x80\xE9\xFF\x9F";
+  display[strings.back()].text = "0";
+  const test::Picture p = test::draw_picture(*module, display, 2);
+  for (size_t i : {strings.front(), strings.back()}) {
+    const auto* s = reinterpret_cast<const frame::StringElement*>(module->elements()[i].element);
+    const Rect box{double(s->header.position.x), double(s->header.position.y), double(s->box.width),
+                   double(s->box.height)};
+    const Ink ink = test::ink_in(p, box, test::ink_unlike(s->background_rgb));
+    EXPECT_GT(ink.weight, 0) << "element " << i + 1;
+    if (i == strings.front()) {
+      // Only the two letters show, in the fourth and fifth of six cells.
+      ASSERT_EQ(s->max_chars, 6u);
+      const double cell = box.width / s->max_chars;
+      EXPECT_GE(ink.left, box.x + 3 * cell - 0.5);
+      EXPECT_LE(ink.right, box.x + 5 * cell + 0.5);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, EveryString, testing::ValuesIn(modules_at_scales()),
                          [](const testing::TestParamInfo<ModuleAtScale>& info) {
                            return info.param.module + "_at_scale_" + std::to_string(int(info.param.scale));
