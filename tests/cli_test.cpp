@@ -47,6 +47,44 @@ TEST(RenderCommand, DrawsTheWholePanelAtAMomentOfTheFlight) {
   std::filesystem::remove_all(dir);
 }
 
+// The top-left pixel of a picture as 0xRRGGBB.
+uint32_t corner_rgb(const std::string& png) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << png;
+  cairo_surface_flush(s);
+  const uint32_t rgb = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS
+                           ? *reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s)) & 0xFFFFFF
+                           : 0xFFFFFF;
+  cairo_surface_destroy(s);
+  return rgb;
+}
+
+TEST(RenderCommand, SingleGaugesAndSheetsAreDarkAroundTheGaugesAtNight) {
+  const std::string dir = test::temp_dir();
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {{{"render", "radio_panel"}}, {{"render", "--all"}}};
+  for (const Case& k : cases) {
+    uint32_t corner[2] = {};
+    for (int night = 0; night < 2; ++night) {
+      std::vector<std::string> args = k.args;
+      const std::string out = dir + (night ? "/night.png" : "/day.png");
+      args.insert(args.end(), {"--out", out});
+      if (night) args.push_back("--night");
+      auto r = test::run_panel(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      corner[night] = corner_rgb(out);
+    }
+    SCOPED_TRACE(k.args.back());
+    EXPECT_GT(corner[0] & 0xFF, 0x18u) << "by day the panel's paint";
+    for (int shift : {16, 8, 0}) {
+      EXPECT_LE((corner[1] >> shift) & 0xFF, 0x10u) << std::hex << corner[1];
+      EXPECT_LT((corner[1] >> shift) & 0xFF, ((corner[0] >> shift) & 0xFF) / 3) << std::hex << corner[1];
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(RenderCommand, RefusesBadFilesAndOptionsWithOneLine) {
   const std::string dir = test::temp_dir();
   std::ofstream(dir + "/bad_layout.toml") << "[panel]\nwidth = 100\nheight = 100\nbackground = \"#202020\"\n[[gauge]]\nx = 1\n";

@@ -29,9 +29,13 @@ PanelDesign design() {
     cairo_rectangle(cr, 10, 10, 80, 30);
     cairo_fill(cr);
   };
-  // The two switches overlap, so a change in one redraws the other's corner too.
-  d.gauges = {{"pitot_heat", 5, 5, 0, 0}, {"landing_lights", 40.5, 20.25, 0, 0}, {"speedbrake_light", 150, 10, 0, 0},
-              {"not_a_module", 0, 0, 0, 0}};
+  // The two switches overlap, so a change in one redraws the other's corner
+  // too; the radio texts, at an odd scale and place, lie partly over the legend.
+  d.gauges = {{"pitot_heat", 5, 5, 0, 0},
+              {"landing_lights", 40.5, 20.25, 0, 0},
+              {"speedbrake_light", 150, 10, 0, 0},
+              {"not_a_module", 0, 0, 0, 0},
+              {.module = "radio_panel", .x = 200.25, .y = 0.5, .width = 60}};
   return d;
 }
 
@@ -44,7 +48,7 @@ TEST(PanelView, RedrawsOnlyWhatChangedAndMatchesAFullRedraw) {
     ASSERT_EQ(warnings.size(), 1u) << "the missing module is told once";
     EXPECT_NE(warnings[0].find("1 module is missing"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("not_a_module"), std::string::npos);
-    EXPECT_EQ(view.gauges().size(), 3u);
+    EXPECT_EQ(view.gauges().size(), 4u);
     view.set_scale(scale);
     view.update();
     view.draw();
@@ -54,7 +58,7 @@ TEST(PanelView, RedrawsOnlyWhatChangedAndMatchesAFullRedraw) {
       uint32_t token;
       double value;
       size_t dirty;
-    } steps[] = {{13, 1, 1}, {326, 16000, 1}, {14, 1, 1}, {13, 0, 1}, {99, 5, 0}};
+    } steps[] = {{13, 1, 1}, {326, 16000, 1}, {14, 1, 1}, {13, 0, 1}, {99, 5, 0}, {35, 123, 1}, {326, 0, 1}};
     for (const Step& s : steps) {
       host.state().variables.set(s.token, s.value);
       view.update();

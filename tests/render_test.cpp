@@ -8,31 +8,15 @@
 #include "host/draw/renderer.h"
 #include "host/probe/probe.h"
 #include "support.h"
+#include "tests/picture.h"
 
 namespace panel {
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0xAARRGGBB, premultiplied
-  uint32_t rgb(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
-  uint32_t alpha(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] >> 24; }
-};
+using test::Picture;
 
 Picture render(const std::unique_ptr<ProbeSession>& session, double scale, Lighting lighting) {
-  GaugeRenderer renderer(session->module(), scale);
-  Picture p{renderer.width_px(), renderer.height_px(), {}};
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
-  cairo_t* cr = cairo_create(s);
-  renderer.draw(cr, session->gauge().display(), lighting);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  for (int y = 0; y < p.height; ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-    p.pixels.insert(p.pixels.end(), row, row + p.width);
-  }
-  cairo_surface_destroy(s);
-  return p;
+  return test::draw_picture(session->module(), session->gauge().display(), scale, lighting);
 }
 
 std::unique_ptr<ProbeSession> session(const std::string& module, const std::vector<std::string>& actions) {

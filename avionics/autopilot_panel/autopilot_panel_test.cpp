@@ -13,7 +13,9 @@
 #include "autopilot_panel_layout.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
+#include "frame/tokens.h"
 #include "tests/gauge_report.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -259,6 +261,43 @@ TEST(AutopilotPanel, MachDotShowsUnderTheDarkSpeedDot) {
   EXPECT_EQ(state(r, MachDotEl), 1);
   EXPECT_EQ(state(r, SpdDotEl), 0);  // a bitmap all of key colour (checked with the bitmaps below)
 }
+
+// ---- Pictures: the mode names stand over their dots ----
+
+class ModeNamesPicture : public testing::TestWithParam<double> {};
+
+TEST_P(ModeNamesPicture, EachNameStandsOverItsLitDot) {
+  using namespace frame;
+  panel::ProbeSession session({.module = "autopilot_panel"});
+  for (uint32_t mode : {token::ApHeading, token::ApAltitude, token::ApNav, token::ApSpeedHold, token::YawDamper})
+    session.run(set(int(mode), 1));
+  session.run("update");
+  const panel::test::Picture p = panel::test::draw_picture(session.module(), session.gauge().display(), GetParam(),
+                                                           panel::Lighting::Day, layout::Screen);
+  auto* names = reinterpret_cast<const StringElement*>(session.module().elements()[ModeNamesEl - 1].element);
+  const panel::test::Rect name_row{double(names->header.position.x), double(names->header.position.y),
+                                   double(names->box.width), double(names->box.height)};
+  const panel::test::Rect dot_row{double(layout::Screen.x), double(layout::DotRow), double(layout::Screen.width),
+                                  double(layout::Dot.height)};
+  // Words are a blank cell apart; the letters of one word nearly touch.
+  const auto words = panel::test::marks_in(p, name_row, panel::test::ink_unlike(layout::ScreenRgb), 2.5);
+  const auto dots = panel::test::marks_in(p, dot_row, panel::test::ink_unlike(layout::ScreenRgb), 2.5);
+  ASSERT_EQ(words.size(), 5u);
+  ASSERT_EQ(dots.size(), 5u);
+  // The dots stand 14 and 16 pixels apart where the words are 16 apart, so
+  // the outer two names can stand only within two pixels of theirs.
+  const struct {
+    const char* name;
+    double within;
+  } modes[] = {{"HDG", 2}, {"ALT", 1}, {"NAV", 1}, {"SPD", 1}, {"YD", 2}};
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_NEAR(words[i].centre_x, dots[i].centre_x, modes[i].within) << modes[i].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ModeNamesPicture, testing::Values(1.0, 2.0, 3.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                           return "at_scale_" + std::to_string(int(info.param));
+                         });
 
 // ---- Mouse areas ----
 

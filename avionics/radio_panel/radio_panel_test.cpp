@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "frame/key_events.h"
+#include "frame/tokens.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -282,6 +285,154 @@ INSTANTIATE_TEST_SUITE_P(
                     AreaCase{"VOR 1 fraction up", 69, 130, 0x1006B, true},
                     AreaCase{"DME distance", 50, 114, 0, false}, AreaCase{"VHF label", 10, 10, 0, false},
                     AreaCase{"a dashed rule", 30, 56, 0, false}));
+
+// ---- Pictures: the digits stand over the areas that step them ----
+
+// Where the gauge shows the characters under tuning: the host draws them in
+// the highlight colour (yellow, the only colour with red in it among the
+// green), so their ink is found from the picture alone.
+struct TunedInk {
+  panel::test::Ink ink;
+  panel::test::Rect box;  // the string's box
+  uint32_t fill_rgb;
+};
+TunedInk tuned_ink(panel::ProbeSession& session, int element, uint32_t selection, double scale) {
+  session.run("select:" + std::to_string(selection));
+  session.run("update");
+  auto* s = reinterpret_cast<const frame::StringElement*>(session.module().elements()[size_t(element - 1)].element);
+  const frame::Box box{s->header.position.x, s->header.position.y, s->box.width, s->box.height};
+  const panel::test::Picture p =
+      panel::test::draw_picture(session.module(), session.gauge().display(), scale, panel::Lighting::Day, box);
+  const panel::test::Rect r{double(box.x), double(box.y), double(box.width), double(box.height)};
+  return {panel::test::ink_in(p, r, panel::test::ink_of_red(s->background_rgb)), r, s->background_rgb};
+}
+
+// The stepping areas that send `events`, joined into one box.
+panel::test::Rect area_of(const panel::GaugeInstance& gauge, std::initializer_list<uint32_t> events) {
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const panel::ResolvedArea& a : gauge.mouse().areas())
+    for (uint32_t e : events)
+      if (a.child && a.key_event == e) {
+        x0 = std::min(x0, a.x);
+        y0 = std::min(y0, a.y);
+        x1 = std::max(x1, a.x + a.width);
+        y1 = std::max(y1, a.y + a.height);
+      }
+  EXPECT_LT(x0, x1) << "the areas are declared";
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::string click_at(double x, double y) {
+  return "click:" + std::to_string(int(std::floor(x))) + "," + std::to_string(int(std::floor(y)));
+}
+
+class RadioPicture : public testing::TestWithParam<double> {};
+
+TEST_P(RadioPicture, EachTransponderDigitStandsInsideItsSteppingAreaAndAClickThereStepsIt) {
+  using namespace frame;
+  const uint32_t digit_events[] = {key_event::TransponderDigit1Up, key_event::TransponderDigit2Up,
+                                   key_event::TransponderDigit3Up, key_event::TransponderDigit4Up};
+  panel::ProbeSession session({.module = "radio_panel"});
+  session.run(set_raw(int(token::TransponderCode), 0x7654));
+  for (uint32_t digit = 0; digit < 4; ++digit) {
+    SCOPED_TRACE("digit " + std::to_string(digit + 1));
+    const TunedInk t = tuned_ink(session, AtcEl, 10 + digit, GetParam());
+    ASSERT_GT(t.ink.weight, 0) << "the digit shows in the highlight colour";
+    const panel::test::Rect area = area_of(session.gauge(), {digit_events[digit]});
+    EXPECT_TRUE(area.contains_x(t.ink.centre_x)) << t.ink.centre_x << " outside " << area.x << " to " << area.x + area.width;
+    EXPECT_GE(t.ink.centre_y, area.y);
+    EXPECT_LT(t.ink.centre_y, area.y + area.height);
+    // The pilot clicks on the digit seen and steps that digit.
+    const size_t sent = session.host().key_events().size();
+    session.run(click_at(t.ink.centre_x, std::max(t.ink.centre_y, area.y)));
+    ASSERT_EQ(session.host().key_events().size(), sent + 1);
+    EXPECT_EQ(session.host().key_events().back().id, digit_events[digit]);
+  }
+}
+
+struct FrequencyAreas {
+  const char* name;
+  uint32_t token;
+  int element;
+  uint32_t whole_selection, fraction_selection;
+  uint32_t whole_down, whole_up, fraction_down, fraction_up;
+};
+void PrintTo(const FrequencyAreas& f, std::ostream* os) { *os << f.name; }
+
+class FrequencyPicture : public testing::TestWithParam<std::tuple<FrequencyAreas, double>> {};
+
+TEST_P(FrequencyPicture, WholeAndFractionGroupsLieOverTheirAreas) {
+  const auto [f, scale] = GetParam();
+  panel::ProbeSession session({.module = "radio_panel"});
+  session.run(set_raw(int(f.token), 0x1850));
+  struct Group {
+    const char* what;
+    uint32_t selection;
+    panel::test::Rect area;
+  } groups[] = {{"whole part", f.whole_selection, area_of(session.gauge(), {f.whole_down, f.whole_up})},
+                {"fraction", f.fraction_selection, area_of(session.gauge(), {f.fraction_down, f.fraction_up})}};
+  for (const Group& g : groups) {
+    SCOPED_TRACE(g.what);
+    const TunedInk t = tuned_ink(session, f.element, g.selection, scale);
+    ASSERT_GT(t.ink.weight, 0);
+    EXPECT_TRUE(g.area.contains_x(t.ink.centre_x)) << t.ink.centre_x << " outside " << g.area.x << " to "
+                                                   << g.area.x + g.area.width;
+    // Nearly all of the group's ink lies over its area, and its figures
+    // stand over most of the area rather than beside it.
+    panel::test::Rect over = g.area;
+    over.y = t.box.y;
+    over.height = t.box.height;
+    session.run("select:" + std::to_string(g.selection));
+    session.run("update");
+    const panel::test::Picture p = panel::test::draw_picture(
+        session.module(), session.gauge().display(), scale, panel::Lighting::Day,
+        {int(t.box.x), int(t.box.y), int(t.box.width), int(t.box.height)});
+    const double inside = panel::test::ink_in(p, over, panel::test::ink_of_red(t.fill_rgb)).weight;
+    EXPECT_GE(inside / t.ink.weight, 0.8) << "of the group's ink over its area";
+    const double covered = std::min(t.ink.right, g.area.x + g.area.width) - std::max(t.ink.left, g.area.x);
+    EXPECT_GE(covered / g.area.width, 0.55) << "of the area under the group's figures: " << t.ink.left << " to "
+                                            << t.ink.right;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, FrequencyPicture,
+    testing::Combine(
+        testing::Values(
+            FrequencyAreas{"VHF", frame::token::ComFrequency, VhfEl, 4, 5, frame::key_event::ComWholeDown,
+                           frame::key_event::ComWholeUp, frame::key_event::ComFractionDown,
+                           frame::key_event::ComFractionUp},
+            FrequencyAreas{"VOR1", frame::token::Nav1Frequency, Vor1El, 6, 7, frame::key_event::Nav1WholeDown,
+                           frame::key_event::Nav1WholeUp, frame::key_event::Nav1FractionDown,
+                           frame::key_event::Nav1FractionUp},
+            FrequencyAreas{"VOR2", frame::token::Nav2Frequency, Vor2El, 8, 9, frame::key_event::Nav2WholeDown,
+                           frame::key_event::Nav2WholeUp, frame::key_event::Nav2FractionDown,
+                           frame::key_event::Nav2FractionUp}),
+        testing::Values(1.0, 2.0, 3.0)),
+    [](const testing::TestParamInfo<std::tuple<FrequencyAreas, double>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_at_scale_" + std::to_string(int(std::get<1>(info.param)));
+    });
+
+// The dashed rule's box reaches into the VOR 1 frequency's box below it;
+// drawn later, its fill still leaves the frequency's figures whole.
+TEST_P(RadioPicture, TheRuleAboveVor1LeavesItsFiguresWhole) {
+  panel::ProbeSession session({.module = "radio_panel"});
+  session.run(set_raw(int(frame::token::Nav1Frequency), 0x1850));
+  session.run("update");
+  auto* s = reinterpret_cast<const frame::StringElement*>(session.module().elements()[size_t(Vor1El - 1)].element);
+  const frame::Box box{s->header.position.x, s->header.position.y, s->box.width, s->box.height};
+  std::vector<panel::ElementDisplay> alone = session.gauge().display();
+  for (panel::ElementDisplay& d : alone) d.drawn = d.index == 1 || d.index == Vor1El;
+  const auto whole = panel::test::draw_picture(session.module(), session.gauge().display(), GetParam(),
+                                               panel::Lighting::Day, box);
+  const auto expected = panel::test::draw_picture(session.module(), alone, GetParam(), panel::Lighting::Day, box);
+  EXPECT_EQ(whole.pixels, expected.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RadioPicture, testing::Values(1.0, 2.0, 3.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                           return "at_scale_" + std::to_string(int(info.param));
+                         });
 
 // ---- Failures ----
 

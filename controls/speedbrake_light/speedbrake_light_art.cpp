@@ -15,9 +15,16 @@ art::Image paint_lit() {
   cairo_rectangle(cr, 1, 1, 36, 9);
   art::set_colour(cr, 0x181818);
   cairo_fill(cr);
-  // A soft glow under the letters, then the letters at full brightness.
+  // A soft glow under the letters, then the letters with smooth edges, then
+  // their cores again without smoothing: at this size no pixel lies wholly
+  // inside a stroke, so only that last pass brings the orange to full brightness.
   art::paint_text(cr, "SB OPEN", 19, 5.6, 7.4, 0x6A2A12, art::SansBold);
   art::paint_text(cr, "SB OPEN", 19, 5.5, 7.0, 0xD85423, art::SansBold);
+  cairo_font_options_t* cores = cairo_font_options_create();
+  cairo_font_options_set_antialias(cores, CAIRO_ANTIALIAS_NONE);
+  cairo_set_font_options(cr, cores);
+  art::paint_text(cr, "SB OPEN", 19, 5.5, 7.0, 0xD85423, art::SansBold);
+  cairo_font_options_destroy(cores);
   return c.finish();
 }
 

@@ -1,9 +1,11 @@
 // The speed brake legend through its module file: the threshold, the
-// unsigned truncation, and the failures that hide it.
+// unsigned truncation, the failures that hide it, and its bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "host/load/module_file.h"
 #include "host/probe/probe.h"
 
 namespace {
@@ -48,6 +50,31 @@ TEST(SpeedBrakeLight, HasNoMouseAreasAndSendsNothing) {
   EXPECT_EQ(report["gauge"], "Speed Brake Light");
   EXPECT_EQ(report["default_width_mm"], 38);
   EXPECT_EQ(report["size"], nlohmann::json::array({38, 11}));
+}
+
+TEST(SpeedBrakeLight, BitmapsShowNothingWhileDarkAndTheOrangeLegendWhenLit) {
+  auto module = panel::ModuleFile::open(panel::resolve_module("speedbrake_light", panel::default_module_dir()));
+  for (int32_t id : {0x1000, 0x1100, 0x1101}) {
+    const panel::Bitmap* b = module->bitmap(id);
+    ASSERT_NE(b, nullptr) << std::hex << id;
+    EXPECT_EQ(b->width, 38);
+    EXPECT_EQ(b->height, 11);
+    EXPECT_EQ(b->depth, 24);
+    if (id != 0x1101) {
+      EXPECT_TRUE(std::all_of(b->pixels.begin(), b->pixels.end(), [](uint32_t p) { return p == 0; })) << "dark, all key colour";
+    }
+  }
+  const std::vector<uint32_t>& lit = module->bitmap(0x1101)->pixels;
+  EXPECT_TRUE(std::none_of(lit.begin(), lit.end(), [](uint32_t p) { return p == 0; })) << "the box fills the bitmap";
+  // The letters' cores stand at the described orange, and nothing is brighter.
+  const auto count = [&](uint32_t rgb) { return std::count(lit.begin(), lit.end(), rgb); };
+  EXPECT_GE(count(0xD85423), 20);
+  EXPECT_GT(count(0x181818), 0);
+  EXPECT_GT(count(0x101010), 0);
+  for (uint32_t p : lit) {
+    EXPECT_LE(p >> 16, 0xD8u) << std::hex << p;
+    EXPECT_LE((p >> 8) & 0xFF, 0x54u) << std::hex << p;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ using panel::ProbeError;
 constexpr int ExitOk = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitBadInput = 2;
+// What a single gauge's picture shows around the gauge: the panel's paint.
+constexpr uint32_t GaugeBackdropRgb = 0x2B2D30;
 
 void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n", message.c_str()); }
 
@@ -134,6 +136,8 @@ int render_all(const RenderOptions& o) {
   cairo_t* cr = cairo_create(sheet);
   cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
   cairo_paint(cr);
+  const panel::Lighting lighting = o.night ? panel::Lighting::Night : panel::Lighting::Day;
+  if (lighting == panel::Lighting::Night) panel::darken_for_night(cr);
   int x = margin;
   for (auto& s : shots) {
     const int w = s.renderer->width_px(), h = s.renderer->height_px();
@@ -141,11 +145,13 @@ int render_all(const RenderOptions& o) {
     cairo_rectangle(cr, x, margin, w, h);
     cairo_clip(cr);
     if (!o.transparent) {
-      cairo_set_source_rgb(cr, 0x2B / 255.0, 0x2D / 255.0, 0x30 / 255.0);
+      cairo_set_source_rgb(cr, (GaugeBackdropRgb >> 16) / 255.0, ((GaugeBackdropRgb >> 8) & 0xFF) / 255.0,
+                           (GaugeBackdropRgb & 0xFF) / 255.0);
       cairo_paint(cr);
+      if (lighting == panel::Lighting::Night) panel::darken_for_night(cr);
     }
     cairo_translate(cr, x, margin);
-    s.renderer->draw(cr, s.session->gauge().display(), o.night ? panel::Lighting::Night : panel::Lighting::Day);
+    s.renderer->draw(cr, s.session->gauge().display(), lighting);
     cairo_restore(cr);
     x += w + margin;
   }
@@ -220,7 +226,7 @@ int run_render(RenderOptions o) {
     session.run_all();
     std::string error;
     if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
-                                o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : 0x2B2D30, o.out, error)) {
+                                o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : int64_t(GaugeBackdropRgb), o.out, error)) {
       error_line(error);
       return ExitFailure;
     }

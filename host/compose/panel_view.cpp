@@ -93,8 +93,7 @@ void PanelView::rebuild_surfaces() {
   if (lighting_ == Lighting::Night) {
     // The panel's own paint falls dark at night like every unlit surface.
     cairo_t* dim = cairo_create(background_);
-    cairo_set_source_rgba(dim, 0.0, 0.0, 0.02, 0.82);
-    cairo_paint(dim);
+    darken_for_night(dim);
     cairo_destroy(dim);
   }
   for (auto& p : placed_) {

@@ -22,11 +22,16 @@ void set_rgb(cairo_t* cr, uint32_t rgb, const double* tint = nullptr) {
 
 }  // namespace
 
-GaugeRenderer::GaugeRenderer(const ModuleFile& module, double scale) : module_(module), scale_(scale > 0 ? scale : 1.0) {}
+GaugeRenderer::GaugeRenderer(const ModuleFile& module, double scale)
+    : module_(module), scale_(scale > 0 ? scale : 1.0), font_options_(cairo_font_options_create()) {
+  // Each glyph is placed by its cell, so no advance needs rounding to pixels.
+  cairo_font_options_set_hint_metrics(font_options_, CAIRO_HINT_METRICS_OFF);
+}
 
 GaugeRenderer::~GaugeRenderer() {
   for (auto& [key, s] : surfaces_) cairo_surface_destroy(s);
-  for (auto& [key, f] : fonts_) cairo_font_face_destroy(f);
+  for (auto& [key, f] : fonts_) cairo_font_face_destroy(f.face);
+  cairo_font_options_destroy(font_options_);
 }
 
 int GaugeRenderer::width_px() const { return int(std::ceil(module_.background_size().width * scale_ - 1e-9)); }
@@ -80,60 +85,111 @@ cairo_surface_t* GaugeRenderer::prepared(int32_t id, bool transparent, Tint tint
   return surfaces_[key] = result;
 }
 
-cairo_font_face_t* GaugeRenderer::font(const char* face, uint32_t weight) {
+const GaugeRenderer::Font& GaugeRenderer::font(const char* face, uint32_t weight) {
   auto key = std::make_pair(std::string(face), weight >= 600);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+  Font& f = fonts_[key];
   // Face names resolve through fontconfig: "Courier New" finds a metric-compatible monospace face.
-  cairo_font_face_t* f = cairo_toy_font_face_create(face[0] ? face : "monospace", CAIRO_FONT_SLANT_NORMAL,
-                                                    key.second ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  return fonts_[key] = f;
+  f.face = cairo_toy_font_face_create(face[0] ? face : "monospace", CAIRO_FONT_SLANT_NORMAL,
+                                      key.second ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  // Measured large and scaled down, so the fixed-point rounding of small sizes does not enter.
+  constexpr double MeasureEm = 256;
+  cairo_matrix_t size, identity;
+  cairo_matrix_init_scale(&size, MeasureEm, MeasureEm);
+  cairo_matrix_init_identity(&identity);
+  cairo_scaled_font_t* scaled = cairo_scaled_font_create(f.face, &size, &identity, font_options_);
+  if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
+    cairo_font_extents_t fe;
+    cairo_scaled_font_extents(scaled, &fe);
+    double widest = 0;
+    char one[2] = {0, 0};
+    for (char c = 0x20; c < 0x7F; ++c) {
+      one[0] = c;
+      cairo_text_extents_t te;
+      cairo_scaled_font_text_extents(scaled, one, &te);
+      widest = std::max(widest, te.x_advance);
+    }
+    if (widest > 0 && fe.ascent + fe.descent > 0)
+      f.metrics = {.advance = widest / MeasureEm, .ascent = fe.ascent / MeasureEm, .descent = fe.descent / MeasureEm};
+  }
+  cairo_scaled_font_destroy(scaled);
+  return f;
 }
 
-void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting) {
+namespace {
+
+// One byte of the text as UTF-8, the byte taken as Latin-1; empty for
+// control characters, which take their cell but show nothing.
+std::string utf8_of(unsigned char c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return {};
+  if (c < 0x80) return std::string(1, char(c));
+  return {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+}
+
+// A point moved to the nearest whole device pixel: glyphs stay sharp at every
+// scale and fall on the same pixels whichever redraw paints them.
+void snap_to_device_pixel(cairo_t* cr, double& x, double& y) {
+  cairo_user_to_device(cr, &x, &y);
+  x = std::round(x);
+  y = std::round(y);
+  cairo_device_to_user(cr, &x, &y);
+}
+
+}  // namespace
+
+void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting,
+                                std::vector<Box>& earlier_boxes) {
   const double* tint = nullptr;
   if (tint_for(s.header.image_flags, lighting) == Tint::NightPanel) tint = NightPanel;
   else if (tint_for(s.header.image_flags, lighting) == Tint::NightLuminous) tint = NightLuminous;
   const double x = s.header.position.x * scale_, y = s.header.position.y * scale_;
   const double w = s.box.width * scale_, h = s.box.height * scale_;
+  // Boxes overlap where a gauge packs its lines tightly (a rule just above a
+  // frequency): a box's fill leaves the boxes of the strings drawn before it
+  // alone, so it never shaves the tops off their characters.
+  cairo_save(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  for (const Box& e : earlier_boxes) {
+    if (e.x >= x + w || e.x + e.w <= x || e.y >= y + h || e.y + e.h <= y) continue;
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_rectangle(cr, e.x, e.y, e.w, e.h);
+    cairo_clip(cr);
+  }
   cairo_rectangle(cr, x, y, w, h);
   set_rgb(cr, s.background_rgb, tint);
   cairo_fill(cr);
+  cairo_restore(cr);
+  earlier_boxes.push_back({x, y, w, h});
   if (d.text.empty()) return;
+  const Font& f = font(s.font_face, s.font_weight);
+  const TextGrid grid = lay_out_text(x, y, w, h, s.max_chars, d.text.size(), s.draw_text_flags, f.metrics);
+  if (!(grid.em > 0)) return;
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
   cairo_clip(cr);
-  cairo_set_font_face(cr, font(s.font_face, s.font_weight));
-  // The em size that fits the declared number of characters into the box.
-  cairo_set_font_size(cr, 1.0);
-  cairo_text_extents_t unit;
-  cairo_text_extents(cr, "0", &unit);
-  const double advance = unit.x_advance > 0 ? unit.x_advance : 0.6;
-  const double em = std::min(h * 0.9, w / (std::max<uint32_t>(1, s.max_chars) * advance));
-  cairo_set_font_size(cr, em);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, d.text.c_str(), &te);
-  double pen = x + (w - te.x_advance) / 2;
-  const double baseline = y + h / 2 + (fe.ascent - fe.descent) / 2;
-  char one[2] = {0, 0};
+  cairo_set_font_face(cr, f.face);
+  cairo_set_font_options(cr, font_options_);
+  cairo_set_font_size(cr, grid.em);
   for (size_t i = 0; i < d.text.size(); ++i) {
+    const std::string glyph = utf8_of(static_cast<unsigned char>(d.text[i]));
+    if (glyph.empty() || glyph == " ") continue;
     bool lit = false;
     for (auto [first, last] : d.highlight)
       if (int(i) >= first && int(i) <= last) lit = true;
     set_rgb(cr, lit ? s.highlight_rgb : s.foreground_rgb, tint);
-    one[0] = d.text[i];
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, glyph.c_str(), &te);
+    double pen = grid.cell_left(i) + (grid.cell_width - te.x_advance) / 2, baseline = grid.baseline;
+    snap_to_device_pixel(cr, pen, baseline);
     cairo_move_to(cr, pen, baseline);
-    cairo_show_text(cr, one);
-    cairo_text_extents_t ce;
-    cairo_text_extents(cr, one, &ce);
-    pen += ce.x_advance;
+    cairo_show_text(cr, glyph.c_str());
   }
   cairo_restore(cr);
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting) {
   const auto& elements = module_.elements();
+  std::vector<Box> string_boxes;
   for (size_t i = 0; i < display.size() && i < elements.size(); ++i) {
     const ElementDisplay& d = display[i];
     if (!d.drawn) continue;
@@ -168,7 +224,7 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
         }
         break;
       case frame::ElementKind::String:
-        draw_string(cr, *reinterpret_cast<const frame::StringElement*>(e), d, lighting);
+        draw_string(cr, *reinterpret_cast<const frame::StringElement*>(e), d, lighting, string_boxes);
         break;
       case frame::ElementKind::MovingImage: {
         cairo_surface_t* strip = prepared(e->resource_id, transparent, tint);
@@ -188,6 +244,14 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
   }
 }
 
+void darken_for_night(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_source_rgba(cr, 0.0, 0.0, 0.02, 0.82);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
 bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
                      int64_t backdrop, const std::string& path, std::string& error) {
   GaugeRenderer renderer(module, scale);
@@ -197,6 +261,7 @@ bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>
   if (backdrop >= 0) {
     set_rgb(cr, uint32_t(backdrop));
     cairo_paint(cr);
+    if (lighting == Lighting::Night) darken_for_night(cr);
   }
   renderer.draw(cr, display, lighting);
   cairo_destroy(cr);

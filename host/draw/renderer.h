@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/draw/text_grid.h"
 #include "host/evaluate/display.h"
 #include "host/load/module_file.h"
 
@@ -38,18 +39,32 @@ class GaugeRenderer {
  private:
   enum class Tint { Day, NightPanel, NightLuminous };
   cairo_surface_t* prepared(int32_t id, bool transparent, Tint tint);
-  cairo_font_face_t* font(const char* face, uint32_t weight);
+  struct Font {
+    cairo_font_face_t* face = nullptr;
+    FontMetrics metrics;
+  };
+  const Font& font(const char* face, uint32_t weight);
   Tint tint_for(uint32_t image_flags, Lighting lighting) const;
-  void draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting);
+  struct Box {
+    double x, y, w, h;  // device pixels
+  };
+  void draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting,
+                   std::vector<Box>& earlier_boxes);
 
   const ModuleFile& module_;
   double scale_;
   std::map<std::tuple<int32_t, bool, Tint>, cairo_surface_t*> surfaces_;
-  std::map<std::pair<std::string, bool>, cairo_font_face_t*> fonts_;
+  std::map<std::pair<std::string, bool>, Font> fonts_;
+  cairo_font_options_t* font_options_;
 };
 
+// Darkens what is painted under the current clip as the panel's own paint
+// falls dark at night; what lies around the gauges takes it too.
+void darken_for_night(cairo_t* cr);
+
 // A whole gauge as a picture: drawn over `backdrop` (0xRRGGBB, or transparent
-// when negative), written to a PNG file. Returns false and says why on failure.
+// when negative; darkened at night like the panel around it), written to a
+// PNG file. Returns false and says why on failure.
 bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
                      int64_t backdrop, const std::string& path, std::string& error);
 
