@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "host/compose/panel_design.h"
@@ -113,6 +115,13 @@ void PanelWindow::open_window(const WindowOptions& options) {
   {
     DriverAllocations drivers;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    // Where no display answers SDL falls back to drawing off screen, which
+    // nobody sees; that is only wanted when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked))
+      throw WindowError("no display answers to open the panel window on; draw the panel headless instead: "
+                        "panel render [--scenario FILE --at SECONDS] --out FILE.png");
 
     // The first size: the panel at the asked scale, shrunk to fit the screen's free area.
     const double pw = session_->view().width(), ph = session_->view().height();
