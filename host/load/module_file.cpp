@@ -580,13 +580,6 @@ std::vector<std::string> find_module_files(const std::string& dir) {
   return files;
 }
 
-bool is_module_name(std::string_view name) {
-  if (name.empty() || name.size() > MaxNameLength || name.front() == '.' || name.front() == '-') return false;
-  for (const char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
-  return !name.ends_with(".so") && name.find("..") == std::string_view::npos;
-}
-
 std::string resolve_module(const std::string& name_or_path, const std::string& dir) {
   if (name_or_path.find('/') != std::string::npos || name_or_path.ends_with(".so")) return name_or_path;
   return (std::filesystem::path(dir) / (name_or_path + ".so")).string();

@@ -15,6 +15,7 @@
 
 #include "frame/gauge.h"
 #include "host/load/bitmap.h"
+#include "host/load/module_name.h"
 
 namespace panel {
 
@@ -99,9 +100,6 @@ std::string default_module_dir();
 std::string module_folder_problem(const std::string& dir);
 // The module files (*.so) of a folder, sorted by name. Never throws.
 std::vector<std::string> find_module_files(const std::string& dir);
-// Whether the text names a module file inside the module folder: letters,
-// digits, '_', '-' and '.', no path, no ".so", no "..".
-bool is_module_name(std::string_view name);
 // A deliverable's name looked up in `dir`, or a path to a module file as given.
 std::string resolve_module(const std::string& name_or_path, const std::string& dir);
 

@@ -113,7 +113,7 @@ TEST(LayoutFormat, AMissingFileIsNamed) {
     load_layout("no/such/panel.toml");
     FAIL();
   } catch (const LayoutError& e) {
-    EXPECT_STREQ(e.what(), "no/such/panel.toml: cannot be read");
+    EXPECT_STREQ(e.what(), "no/such/panel.toml: no such file");
   }
 }
 
@@ -129,7 +129,7 @@ const ErrorCase ErrorCases[] = {
     {"NoPanel", "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\n", "1: a layout needs a [panel] section"},
     {"PanelNotATable", "panel = 3\n", "1: panel must be a [panel] section"},
     {"PanelWithoutWidth", "[panel]\nheight = 400\nbackground = \"#000000\"\n", "1: the panel needs 'width'"},
-    {"PanelWidthZero", "[panel]\nwidth = 0\nheight = 400\nbackground = \"#000000\"\n", "2: width must be more than 0"},
+    {"PanelWidthZero", "[panel]\nwidth = 0\nheight = 400\nbackground = \"#000000\"\n", "2: width must lie from 16 to 16384 panel pixels"},
     {"BadBackground", "[panel]\nwidth = 800\nheight = 400\nbackground = \"grey\"\n",
      "4: background must be a colour written #RRGGBB"},
     {"UnknownPanelKey", PANEL "scale = 2\n", "5: unknown key 'scale' in the panel"},

@@ -69,13 +69,14 @@ points = [[10, 0],
     uint32_t id;
     double value;
     int line;
+    double hold_s = 0;
   };
-  // In time order; events at the same time keep the file's order.
+  // In time order; events at the same time keep the file's order. A held
+  // key is one event; its repeats come as time passes.
   const Expected expected[] = {
       {2, Kind::Set, token::BatterySwitch, 1, 10},   {2, Kind::Set, token::ComFrequency, 0x1850, 32},
       {3, Kind::KeyEvent, 0x10022, 7, 15},           {4, Kind::Fail, 20, 0, 20},
-      {4, Kind::Repair, 21, 0, 24},                  {5, Kind::KeyEvent, 0x102FC, 0, 4},
-      {5.1, Kind::KeyEvent, 0x102FC, 0, 4},          {5.2, Kind::KeyEvent, 0x102FC, 0, 4},
+      {4, Kind::Repair, 21, 0, 24},                  {5, Kind::KeyEvent, 0x102FC, 0, 4, 0.25},
       {6, Kind::Select, 4, 0, 28},
   };
   ASSERT_EQ(s.events.size(), std::size(expected));
@@ -86,6 +87,7 @@ points = [[10, 0],
     EXPECT_EQ(s.events[i].id, expected[i].id);
     EXPECT_EQ(s.events[i].value, expected[i].value);
     EXPECT_EQ(s.events[i].line, expected[i].line);
+    EXPECT_EQ(s.events[i].hold_s, expected[i].hold_s);
   }
   ASSERT_EQ(s.tracks.size(), 1u);
   EXPECT_EQ(s.tracks[0].token, token::Airspeed);
@@ -99,7 +101,7 @@ TEST(ScenarioFormat, AMissingFileIsNamed) {
     load_scenario("no/such/flight.toml");
     FAIL();
   } catch (const ScenarioError& e) {
-    EXPECT_STREQ(e.what(), "no/such/flight.toml: cannot be read");
+    EXPECT_STREQ(e.what(), "no/such/flight.toml: no such file");
   }
 }
 
@@ -135,6 +137,10 @@ const ErrorCase ErrorCases[] = {
      "5: hold_s must not be negative"},
     {"ZeroRepeatInterval", "duration_s = 10\n[[event]]\nt = 1\nkey = \"engine_start_left\"\nevery_s = 0\n",
      "5: every_s must be more than 0"},
+    {"TinyRepeatInterval", "duration_s = 10\n[[event]]\nt = 1\nkey = \"engine_start_left\"\nhold_s = 5\nevery_s = 0.0001\n",
+     "6: every_s must lie from 0.01 to 86400 s"},
+    {"EndlessHold", "duration_s = 10\n[[event]]\nt = 1\nkey = \"engine_start_left\"\nhold_s = 1e300\nevery_s = 1e-10\n",
+     "5: hold_s must lie from 0 to 86400 s"},
     {"HoldOnASet", "duration_s = 10\n[[event]]\nt = 1\nset = \"airspeed\"\nvalue = 2\nhold_s = 2\n",
      "6: 'hold_s' belongs to key events"},
     {"UnknownVariable", "duration_s = 10\n[[event]]\nt = 1\nset = \"airspeeed\"\nvalue = 1\n",
