@@ -24,6 +24,8 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
     : host_(host), design_(design), scale_(scale > 0 ? scale : 1.0) {
   if (std::string problem = module_folder_problem(module_dir); !problem.empty())
     throw ModuleError(one_line(module_dir) + ": " + problem);
+  // A design that states its size is told too large before any module loads.
+  if (design_.width > 0 && design_.height > 0) check_picture_size();
   std::vector<std::string> missing;
   for (const GaugeSlot& g : design_.gauges) {
     auto p = std::make_unique<Placed>();
@@ -54,8 +56,11 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
   }
   if (!missing.empty()) {
     // Modules not built yet are told in one line rather than one each.
+    // The first few by name; a layout of thousands stays a readable line.
+    constexpr size_t Named = 30;
     std::string names;
-    for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + one_line(m);
+    for (size_t i = 0; i < missing.size() && i < Named; ++i) names += (names.empty() ? "" : ", ") + one_line(missing[i]);
+    if (missing.size() > Named) names += " and " + std::to_string(missing.size() - Named) + " more";
     host_.warn(one_line(module_dir) + ": " + std::to_string(missing.size()) + (missing.size() == 1 ? " module is" : " modules are") +
                " missing (" + names + "); their places on the panel stay empty");
   }
@@ -65,12 +70,16 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       design_.height = std::max(design_.height, p->y + p->height);
     }
   }
+  check_picture_size();
+  rebuild_surfaces();
+}
+
+void PanelView::check_picture_size() const {
   if (std::string problem = picture_size_problem(design_.width * scale_, design_.height * scale_); !problem.empty()) {
     char size[96];
     std::snprintf(size, sizeof size, "the panel of %.0f x %.0f panel pixels at scale %g is ", design_.width, design_.height, scale_);
     throw LayoutError(size + problem);
   }
-  rebuild_surfaces();
 }
 
 PanelView::~PanelView() {

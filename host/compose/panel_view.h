@@ -104,6 +104,7 @@ class PanelView {
 
  private:
   void rebuild_surfaces();
+  void check_picture_size() const;  // throws LayoutError
   void draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip);
 
   Host& host_;

@@ -221,8 +221,9 @@ void Scenario::apply(HostState& state, Systems& systems, double t_from, double t
     const int64_t repeats = int64_t(std::floor(e.hold_s / e.every_s + 1e-9));
     int64_t i = std::clamp<int64_t>(int64_t(std::floor((t_from - e.time_s) / e.every_s)), 1, repeats + 1);
     for (; i <= repeats; ++i) {
-      const double t = e.time_s + double(i) * e.every_s;
-      if (t > t_to || t > duration_s) break;
+      // A hold ends with the scenario at the latest (with slack for rounding, so 9.8 + 2 x 0.1 is 10).
+      const double t = std::min(duration_s, e.time_s + double(i) * e.every_s);
+      if (e.time_s + double(i) * e.every_s > duration_s + 1e-9 || t > t_to) break;
       if (t > t_from) due.push_back({t, &e});
     }
   }

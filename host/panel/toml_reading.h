@@ -93,7 +93,8 @@ double number_in(const std::string& name, const toml::node& node, std::string_vi
   const double v = number<E>(name, node, key);
   if (!(v >= lo && v <= hi)) {
     std::ostringstream range;
-    range << key << " must lie from " << lo << " to " << hi << " " << unit;
+    range << key << " must lie from " << lo << " to " << hi;
+    if (!unit.empty()) range << " " << unit;
     fail<E>(name, node, range.str());
   }
   return v;

@@ -1,5 +1,7 @@
 // The scenario format: what a file says, what is wrong with a file (by line),
 // and how a scenario is performed against the systems over time.
+#include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -251,6 +253,59 @@ key = 0x10004
   ASSERT_EQ(systems.keys.size(), 4u);
   EXPECT_EQ(systems.keys[3].airspeed_then, 150) << "the file's order among equal times";
 }
+
+// A held key is performed as time passes: the same presses at the same
+// times whether the scenario is played in one stretch or frame by frame,
+// interleaved with other events in time and file order, ended by the
+// scenario's end; a day-long hold costs nothing up front.
+struct HoldCase {
+  const char* name;
+  const char* text;
+  double from_s, to_s;
+  std::vector<std::pair<uint32_t, double>> presses;  // (key event, time)
+};
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+const HoldCase HoldCases[] = {
+    {"RepeatsWhileHeldAmongOtherEvents",
+     "duration_s = 10\n[[event]]\nt = 5\nkey = 0x10001\nhold_s = 0.25\nevery_s = 0.1\n[[event]]\nt = 5.1\nkey = 0x10002\n",
+     -1, 10, {{0x10001, 5}, {0x10001, 5.1}, {0x10002, 5.1}, {0x10001, 5.2}}},
+    {"EndsWithTheScenario", "duration_s = 10\n[[event]]\nt = 9.8\nkey = 0x10001\nhold_s = 5\n", -1, 10,
+     {{0x10001, 9.8}, {0x10001, 9.9}, {0x10001, 10}}},
+    {"ADayLongHoldRepeatsInItsWindowOnly", "duration_s = 86400\n[[event]]\nt = 0\nkey = 0x10001\nhold_s = 86400\nevery_s = 0.01\n",
+     1000, 1000.035, {{0x10001, 1000.01}, {0x10001, 1000.02}, {0x10001, 1000.03}}},
+};
+
+class HeldKeys : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HeldKeys, ArePressedAsTimePasses) {
+  const HoldCase& c = GetParam();
+  const Scenario s = parse_scenario(c.text, "s.toml");
+  HostState state;
+  RecordingSystems systems;
+  std::vector<std::pair<uint32_t, double>> at_once, frame_by_frame;
+  double now = c.from_s;
+  s.apply(state, systems, c.from_s, c.to_s, [&](uint32_t id, uint32_t) { at_once.emplace_back(id, c.to_s); });
+  for (double t = c.from_s; t < c.to_s;) {
+    const double next = std::min(c.to_s, t + 1.0 / 18);
+    now = next;
+    s.apply(state, systems, t, next, [&](uint32_t id, uint32_t) { frame_by_frame.emplace_back(id, now); });
+    t = next;
+  }
+  ASSERT_EQ(at_once.size(), c.presses.size());
+  ASSERT_EQ(frame_by_frame.size(), c.presses.size());
+  for (size_t i = 0; i < c.presses.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(at_once[i].first, c.presses[i].first);
+    EXPECT_EQ(frame_by_frame[i].first, c.presses[i].first);
+    // Performed in the frame that holds its time.
+    EXPECT_GE(frame_by_frame[i].second, c.presses[i].second - 1e-9);
+    EXPECT_LT(frame_by_frame[i].second, c.presses[i].second + 1.0 / 18 + 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, HeldKeys, ::testing::ValuesIn(HoldCases),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 TEST(ScenarioApply, FailuresSelectionAndTheHostsOwnKeySender) {
   const Scenario s = parse_scenario(R"(duration_s = 10
