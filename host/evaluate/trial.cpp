@@ -64,6 +64,7 @@ size_t resident_bytes(const std::string& statm) {
   return got == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 size_t address_space_bytes() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
   if (!f) return 0;
@@ -72,6 +73,7 @@ size_t address_space_bytes() {
   std::fclose(f);
   return got == 1 ? size_t(size) * size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
+#endif
 
 // In the child: the limits the kernel enforces by itself. Processor time
 // ends a loop even when the parent is slow to look. The address space is a
@@ -189,7 +191,8 @@ std::vector<std::string> tried_problems(const std::string& path, const TrialLimi
     for (ChildOutput& o : outputs)
       if (o.open) fds[n++] = {o.fd, POLLIN, 0};
     if (n > 0) poll(fds, n, WatchInterval_ms);
-    else if (!reaped) poll(nullptr, 0, WatchInterval_ms);
+    // Both pipes closed: the child is on its way out; look again soon.
+    else if (!reaped) usleep(200);
     for (ChildOutput& o : outputs)
       if (o.open) drain(o);
   }
