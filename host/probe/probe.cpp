@@ -9,6 +9,8 @@ namespace panel {
 
 namespace {
 
+constexpr uint64_t MaxUpdatesPerAction = 1000000;
+
 [[noreturn]] void bad(const std::string& action, const std::string& why) {
   throw ProbeError("action \"" + action + "\": " + why);
 }
@@ -140,7 +142,8 @@ void ProbeSession::run(const std::string& action) {
     return;
   } else if (verb == "update") {
     uint64_t count = 1;
-    if (has_arg && !parse_whole(arg, 1000000, count)) bad(action, "N must be a whole number from 0 to 1000000");
+    if (has_arg && !parse_whole(arg, MaxUpdatesPerAction, count))
+      bad(action, "N must be a whole number from 0 to " + std::to_string(MaxUpdatesPerAction));
     for (uint64_t i = 0; i < count; ++i) step();
   } else if (verb == "dt") {
     if (!parse_number_ok(arg, number) || !(number > 0) || number > 3600) bad(action, "SECONDS must be a number above 0 and at most 3600");
@@ -157,9 +160,14 @@ void ProbeSession::run(const std::string& action) {
       gauge_->release();
     } else {
       if (v[2] < 0 || v[2] > 3600) bad(action, "SECONDS must be from 0 to 3600");
+      // As many updates as one update action may run; a tiny dt would make a hold endless.
+      const double updates = std::round(v[2] / dt_s_);
+      if (updates > MaxUpdatesPerAction)
+        bad(action, "a hold of " + arg.substr(arg.rfind(',') + 1) + " s at the present dt takes more than " +
+                        std::to_string(MaxUpdatesPerAction) + " updates");
       gauge_->press(v[0], v[1]);
       holding_ = true;
-      const long steps = std::lround(v[2] / dt_s_);
+      const long steps = long(updates);
       for (long i = 0; i < steps; ++i) step();
       holding_ = false;
       gauge_->release();
