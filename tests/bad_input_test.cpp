@@ -137,6 +137,8 @@ const Case Cases[] = {
     // The window without a display.
     {"RunWithoutADisplay", {"run"}, 1, "no display to open the panel window on", NoDisplay},
     {"ThePanelWithoutADisplay", {}, 1, "draw the panel headless instead: panel render", NoDisplay},
+    {"RunOnADisplayThatDoesNotAnswer", {"run", "--layout", "{dir}/small.toml"}, 1, "cannot open a window",
+     {"DISPLAY=:31999", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}},
 };
 
 class BadInput : public ::testing::TestWithParam<Case> {};
