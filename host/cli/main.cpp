@@ -121,6 +121,17 @@ std::string format_scale(double scale) {
   return text;
 }
 
+// Why one gauge at this scale would be too large a picture: its background
+// or any bitmap prepared at the scale.
+std::string gauge_picture_problem(const ModuleFile& m, double scale) {
+  const frame::Size bg = m.background_size();
+  if (std::string p = panel::picture_size_problem(bg.width * scale, bg.height * scale); !p.empty()) return p;
+  for (const auto& [id, bitmap] : m.bitmaps())
+    if (std::string p = panel::picture_size_problem(bitmap.width * scale, bitmap.height * scale); !p.empty())
+      return "bitmap " + panel::hex_id(id) + " would be " + p;
+  return "";
+}
+
 // A sheet of every module found, each after its actions, side by side.
 int render_all(const RenderOptions& o) {
   const std::string dir = module_dir_or_default(o.probe.module_dir);
@@ -140,6 +151,10 @@ int render_all(const RenderOptions& o) {
       panel::ProbeOptions p = o.probe;
       p.module = file;
       auto session = std::make_unique<panel::ProbeSession>(p);
+      if (std::string problem = gauge_picture_problem(session->module(), o.scale); !problem.empty()) {
+        error_line("--scale " + format_scale(o.scale) + ": " + session->module().name() + " would be " + problem);
+        continue;
+      }
       session->run_all();
       auto renderer = std::make_unique<panel::GaugeRenderer>(session->module(), o.scale);
       shots.push_back({std::move(session), std::move(renderer)});
@@ -228,17 +243,6 @@ int render_panel(const RenderOptions& o) {
     error_line(e.what());
   }
   return ExitBadInput;
-}
-
-// Why one gauge at this scale would be too large a picture: its background
-// or any bitmap prepared at the scale.
-std::string gauge_picture_problem(const ModuleFile& m, double scale) {
-  const frame::Size bg = m.background_size();
-  if (std::string p = panel::picture_size_problem(bg.width * scale, bg.height * scale); !p.empty()) return p;
-  for (const auto& [id, bitmap] : m.bitmaps())
-    if (std::string p = panel::picture_size_problem(bitmap.width * scale, bitmap.height * scale); !p.empty())
-      return "bitmap " + panel::hex_id(id) + " would be " + p;
-  return "";
 }
 
 int run_render(RenderOptions o) {
