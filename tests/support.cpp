@@ -44,7 +44,22 @@ static std::string slurp(const std::string& path) {
   return s.str();
 }
 
-CommandResult run_panel(const std::vector<std::string>& args) {
+CommandResult run_panel(const std::vector<std::string>& args) { return run_panel(args, {}); }
+
+CommandResult run_panel(const std::vector<std::string>& args, const std::vector<std::string>& env_changes) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool changed = false;
+    for (const std::string& c : env_changes) changed = changed || c.substr(0, c.find('=')) == name;
+    if (!changed) env_strings.push_back(entry);
+  }
+  for (const std::string& c : env_changes)
+    if (c.find('=') != std::string::npos) env_strings.push_back(c);
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const std::string dir = temp_dir();
   const std::string out = dir + "/out", err = dir + "/err";
   posix_spawn_file_actions_t actions;
@@ -58,7 +73,7 @@ CommandResult run_panel(const std::vector<std::string>& args) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   CommandResult result;
-  if (posix_spawn(&pid, PANEL_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, PANEL_BINARY, &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -20,6 +20,9 @@ struct CommandResult {
 };
 // Runs the panel command with these arguments (no shell involved).
 CommandResult run_panel(const std::vector<std::string>& args);
+// The same with the environment changed: "NAME=VALUE" sets a variable,
+// a bare "NAME" removes it.
+CommandResult run_panel(const std::vector<std::string>& args, const std::vector<std::string>& env_changes);
 
 // Probes a module (a shipped one by name, or a path) through the host.
 nlohmann::json probe(const std::string& module, const std::vector<std::string>& actions, bool systems = false);

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "host/compose/panel_session.h"
 #include "host/draw/renderer.h"
 #include "host/load/module_file.h"
+#include "host/load/regular_file.h"
 #include "host/probe/probe.h"
 #include "host/sanitizer_suppressions.h"
 #include "host/window/window.h"
@@ -27,16 +29,30 @@ constexpr int ExitBadInput = 2;
 // What a single gauge's picture shows around the gauge: the panel's paint.
 constexpr uint32_t GaugeBackdropRgb = 0x2B2D30;
 
-void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n", message.c_str()); }
+// Control characters in names from files or arguments are written out, so
+// that every message stays one line.
+void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n", panel::one_line(message).c_str()); }
 
 std::string module_dir_or_default(const std::string& dir) { return dir.empty() ? panel::default_module_dir() : dir; }
 
+// Tells why the module folder cannot be used; true when it can.
+bool usable_module_dir(const std::string& dir) {
+  if (const std::string problem = panel::module_folder_problem(dir); !problem.empty()) {
+    error_line(dir + ": " + problem);
+    return false;
+  }
+  return true;
+}
+
+std::string absolute_or_as_given(const std::string& path) {
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
 int run_list(const std::string& dir_option) {
   const std::string dir = module_dir_or_default(dir_option);
-  if (!std::filesystem::is_directory(dir)) {
-    error_line(dir + ": no such module folder");
-    return ExitBadInput;
-  }
+  if (!usable_module_dir(dir)) return ExitBadInput;
   auto files = panel::find_module_files(dir);
   std::printf("%-20s %-24s %7s %9s %10s %8s\n", "module", "gauge", "header", "width mm", "background", "bitmaps");
   int refused = 0;
@@ -98,11 +114,30 @@ struct RenderOptions {
   bool night = false;
   bool all = false;
   bool transparent = false;
+  bool at_given = false;
 };
+
+std::string format_scale(double scale) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", scale);
+  return text;
+}
+
+// Why one gauge at this scale would be too large a picture: its background
+// or any bitmap prepared at the scale.
+std::string gauge_picture_problem(const ModuleFile& m, double scale) {
+  const frame::Size bg = m.background_size();
+  if (std::string p = panel::picture_size_problem(bg.width * scale, bg.height * scale); !p.empty()) return p;
+  for (const auto& [id, bitmap] : m.bitmaps())
+    if (std::string p = panel::picture_size_problem(bitmap.width * scale, bitmap.height * scale); !p.empty())
+      return "bitmap " + panel::hex_id(id) + " would be " + p;
+  return "";
+}
 
 // A sheet of every module found, each after its actions, side by side.
 int render_all(const RenderOptions& o) {
   const std::string dir = module_dir_or_default(o.probe.module_dir);
+  if (!usable_module_dir(dir)) return ExitBadInput;
   auto files = panel::find_module_files(dir);
   if (files.empty()) {
     error_line(dir + ": no module files to render");
@@ -118,6 +153,10 @@ int render_all(const RenderOptions& o) {
       panel::ProbeOptions p = o.probe;
       p.module = file;
       auto session = std::make_unique<panel::ProbeSession>(p);
+      if (std::string problem = gauge_picture_problem(session->module(), o.scale); !problem.empty()) {
+        error_line("--scale " + format_scale(o.scale) + ": " + session->module().name() + " would be " + problem);
+        continue;
+      }
       session->run_all();
       auto renderer = std::make_unique<panel::GaugeRenderer>(session->module(), o.scale);
       shots.push_back({std::move(session), std::move(renderer)});
@@ -132,6 +171,10 @@ int render_all(const RenderOptions& o) {
     height = std::max(height, s.renderer->height_px());
   }
   height += 2 * margin;
+  if (const std::string problem = panel::picture_size_problem(width, height); !problem.empty()) {
+    error_line("--scale " + format_scale(o.scale) + ": the sheet of every module would be " + problem);
+    return ExitBadInput;
+  }
   cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(sheet);
   cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
@@ -162,7 +205,7 @@ int render_all(const RenderOptions& o) {
     error_line(o.out + ": cannot write the picture");
     return ExitFailure;
   }
-  std::printf("%zu gauges drawn into %s\n", shots.size(), std::filesystem::absolute(o.out).c_str());
+  std::printf("%zu gauges drawn into %s\n", shots.size(), absolute_or_as_given(o.out).c_str());
   return ExitOk;
 }
 
@@ -194,11 +237,13 @@ int render_panel(const RenderOptions& o) {
       error_line(o.out + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
       return ExitFailure;
     }
-    std::printf("the panel at %.2f s drawn into %s\n", o.at_s, std::filesystem::absolute(o.out).c_str());
+    std::printf("the panel at %.2f s drawn into %s\n", o.at_s, absolute_or_as_given(o.out).c_str());
     return ExitOk;
   } catch (const panel::LayoutError& e) {
     error_line(e.what());
   } catch (const panel::ScenarioError& e) {
+    error_line(e.what());
+  } catch (const ModuleError& e) {
     error_line(e.what());
   } catch (const ProbeError& e) {
     error_line(e.what());
@@ -215,14 +260,29 @@ int run_render(RenderOptions o) {
     error_line("--at must be from 0 to 86400 seconds");
     return ExitBadInput;
   }
-  if (o.all) return render_all(o);
-  if (o.probe.module.empty()) return render_panel(o);
-  if (!o.layout.empty() || !o.scenario.empty()) {
-    error_line("render takes either a MODULE or --layout/--scenario, not both");
+  // Every option is used by the form chosen, or refused: none is ignored.
+  const bool whole_panel = !o.all && o.probe.module.empty();
+  const char* refused = nullptr;
+  if (o.all && !o.probe.module.empty()) refused = "render takes either a MODULE or --all, not both";
+  else if (o.all && (!o.layout.empty() || !o.scenario.empty())) refused = "render --all draws every module; it takes no --layout or --scenario";
+  else if (!o.all && !whole_panel && (!o.layout.empty() || !o.scenario.empty()))
+    refused = "render takes either a MODULE or --layout/--scenario, not both";
+  else if (!whole_panel && o.at_given)
+    refused = "--at belongs to the whole panel (--layout, --scenario); one gauge runs its --do actions (update, dt)";
+  else if (whole_panel && o.probe.systems) refused = "--systems belongs to one gauge: the whole panel always flies the simulated aircraft";
+  else if (whole_panel && o.transparent) refused = "--transparent belongs to one gauge or --all: the whole panel is opaque";
+  if (refused) {
+    error_line(refused);
     return ExitBadInput;
   }
+  if (o.all) return render_all(o);
+  if (whole_panel) return render_panel(o);
   try {
     panel::ProbeSession session(o.probe);
+    if (std::string problem = gauge_picture_problem(session.module(), o.scale); !problem.empty()) {
+      error_line("--scale " + format_scale(o.scale) + ": " + session.module().name() + " would be " + problem);
+      return ExitBadInput;
+    }
     session.run_all();
     std::string error;
     if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
@@ -230,7 +290,7 @@ int run_render(RenderOptions o) {
       error_line(error);
       return ExitFailure;
     }
-    std::printf("%s drawn into %s\n", session.module().name().c_str(), std::filesystem::absolute(o.out).c_str());
+    std::printf("%s drawn into %s\n", session.module().name().c_str(), absolute_or_as_given(o.out).c_str());
     return ExitOk;
   } catch (const ModuleError& e) {
     error_line(e.what());
@@ -238,6 +298,14 @@ int run_render(RenderOptions o) {
     error_line(e.what());
   }
   return ExitBadInput;
+}
+
+// Whether a window can be opened: a display is named, or SDL is told
+// which video driver to use.
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
 }
 
 }  // namespace
@@ -294,11 +362,19 @@ int main(int argc, char** argv) {
   }
   probe_options.module_dir = module_dir;
   render_options.probe.module_dir = module_dir;
+  render_options.at_given = render->count("--at") > 0;
 
   window_options.module_dir = module_dir;
   if (*list) return run_list(module_dir);
   if (*check) return run_check(check_files);
   if (*probe) return run_probe_command(probe_options);
   if (*render) return run_render(render_options);
+  if (!usable_module_dir(module_dir_or_default(module_dir))) return ExitBadInput;
+  if (!has_display()) {
+    error_line(
+        "no display to open the panel window on (neither DISPLAY nor WAYLAND_DISPLAY is set); draw the panel headless "
+        "instead: panel render [--scenario FILE --at SECONDS] --out FILE.png");
+    return ExitFailure;
+  }
   return panel::run_window(window_options);
 }

@@ -11,8 +11,11 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   if (!options.scenario_path.empty()) scenario_ = load_scenario(options.scenario_path);
   host_ = std::make_unique<Host>(make_simulated_aircraft());
   host_->on_warning = options.on_warning;
-  view_ = std::make_unique<PanelView>(*host_, design, dir);
-  view_->set_scale(options.scale);
+  try {
+    view_ = std::make_unique<PanelView>(*host_, design, dir, options.scale);
+  } catch (const LayoutError& e) {
+    throw LayoutError((options.layout_path.empty() ? std::string("--scale") : options.layout_path) + ": " + e.what());
+  }
   view_->set_lighting(options.lighting);
   restart();
 }

@@ -28,7 +28,8 @@ struct PanelSessionOptions {
 
 class PanelSession {
  public:
-  // Throws LayoutError or ScenarioError for a broken file.
+  // Throws LayoutError or ScenarioError for a broken file (or a panel too
+  // large at the scale), ModuleError for a module folder that cannot be used.
   explicit PanelSession(const PanelSessionOptions& options);
   ~PanelSession();
 

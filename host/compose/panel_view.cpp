@@ -2,20 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+
+#include "host/load/regular_file.h"
+#include "host/panel/layout.h"
 
 #include "host/evaluate/trial.h"
 
 namespace panel {
 
-PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir) : host_(host), design_(design) {
+std::string picture_size_problem(double width_px, double height_px) {
+  if (width_px <= MaxPictureSide && height_px <= MaxPictureSide && width_px * height_px <= MaxPicturePixels) return "";
+  char text[160];
+  std::snprintf(text, sizeof text, "%.0f x %.0f pixels, more than a picture may have (%.0f on a side, %.0f megapixels)", width_px,
+                height_px, MaxPictureSide, MaxPicturePixels / 1e6);
+  return text;
+}
+
+PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, double scale)
+    : host_(host), design_(design), scale_(scale > 0 ? scale : 1.0) {
+  if (std::string problem = module_folder_problem(module_dir); !problem.empty())
+    throw ModuleError(one_line(module_dir) + ": " + problem);
+  // A design that states its size is told too large before any module loads.
+  if (design_.width > 0 && design_.height > 0) check_picture_size();
   std::vector<std::string> missing;
   for (const GaugeSlot& g : design_.gauges) {
     auto p = std::make_unique<Placed>();
     p->placement = g;
     const std::string path = resolve_module(g.module, module_dir);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    if (regular_file_problem(path) == "no such file") {
       missing.push_back(g.module);
       continue;
     }
@@ -23,7 +39,7 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       p->module = open_tried_module(path);
       p->gauge = std::make_unique<GaugeInstance>(host_, *p->module);
     } catch (const ModuleError& e) {
-      host_.warn(std::string(e.what()) + "; its place on the panel stays empty");
+      host_.warn(one_line(e.what()) + "; its place on the panel stays empty");
       p->module.reset();
       p->gauge.reset();
       continue;
@@ -40,9 +56,12 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
   }
   if (!missing.empty()) {
     // Modules not built yet are told in one line rather than one each.
+    // The first few by name; a layout of thousands stays a readable line.
+    constexpr size_t Named = 30;
     std::string names;
-    for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
-    host_.warn(module_dir + ": " + std::to_string(missing.size()) + (missing.size() == 1 ? " module is" : " modules are") +
+    for (size_t i = 0; i < missing.size() && i < Named; ++i) names += (names.empty() ? "" : ", ") + one_line(missing[i]);
+    if (missing.size() > Named) names += " and " + std::to_string(missing.size() - Named) + " more";
+    host_.warn(one_line(module_dir) + ": " + std::to_string(missing.size()) + (missing.size() == 1 ? " module is" : " modules are") +
                " missing (" + names + "); their places on the panel stay empty");
   }
   if (design_.width <= 0 || design_.height <= 0) {
@@ -51,7 +70,16 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       design_.height = std::max(design_.height, p->y + p->height);
     }
   }
+  check_picture_size();
   rebuild_surfaces();
+}
+
+void PanelView::check_picture_size() const {
+  if (std::string problem = picture_size_problem(design_.width * scale_, design_.height * scale_); !problem.empty()) {
+    char size[96];
+    std::snprintf(size, sizeof size, "the panel of %.0f x %.0f panel pixels at scale %g is ", design_.width, design_.height, scale_);
+    throw LayoutError(size + problem);
+  }
 }
 
 PanelView::~PanelView() {
@@ -66,6 +94,7 @@ int PanelView::frame_height() const { return std::max(1, int(std::lround(design_
 
 void PanelView::set_scale(double scale) {
   if (!(scale > 0) || scale == scale_) return;
+  if (!picture_size_problem(design_.width * scale, design_.height * scale).empty()) return;
   scale_ = scale;
   rebuild_surfaces();
 }

@@ -19,6 +19,14 @@
 
 namespace panel {
 
+// The largest picture the host draws into: cairo's own limit on a side, and
+// an area that keeps one picture (ARGB, 4 bytes a pixel) within 512 MiB.
+inline constexpr double MaxPictureSide = 32767;
+inline constexpr double MaxPicturePixels = double(1 << 27);
+// Why a picture of width x height device pixels cannot be drawn ("25600 x
+// 14400 pixels, more than ..."); empty when it can.
+std::string picture_size_problem(double width_px, double height_px);
+
 // Where one gauge stands, in panel pixels.
 struct GaugeSlot {
   std::string module;  // a deliverable's name or a module file's path
@@ -41,14 +49,17 @@ class PanelView {
  public:
   // Loads every module of the design; one that is missing or refused is
   // told once (through the host's warnings) and its place left empty.
-  PanelView(Host& host, const PanelDesign& design, const std::string& module_dir);
+  // Throws ModuleError when the module folder cannot be used, and
+  // LayoutError when the panel at this scale is too large a picture.
+  PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, double scale = 1.0);
   ~PanelView();
 
   Host& host() { return host_; }
   double width() const { return design_.width; }
   double height() const { return design_.height; }
 
-  // Device pixels per panel pixel. Prepares every bitmap again at the new scale.
+  // Device pixels per panel pixel. Prepares every bitmap again at the new
+  // scale; a scale that would make too large a picture is ignored.
   void set_scale(double scale);
   double scale() const { return scale_; }
   int frame_width() const;
@@ -93,6 +104,7 @@ class PanelView {
 
  private:
   void rebuild_surfaces();
+  void check_picture_size() const;  // throws LayoutError
   void draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip);
 
   Host& host_;

@@ -120,7 +120,14 @@ void GaugeInstance::kill() {
 void GaugeInstance::service_element_list(const char* routine, frame::HostParameter parameter, bool has_parameter) {
   std::string entry = routine;
   if (has_parameter) entry += "(" + std::to_string(parameter) + ")";
-  service_log_.push_back(entry);
+  log_service(std::move(entry));
+}
+
+void GaugeInstance::log_service(std::string entry) {
+  // Trimmed by halves, so that keeping the latest costs constant time per call.
+  if (service_log_.size() >= 2 * ServiceLogLength)
+    service_log_.erase(service_log_.begin(), service_log_.begin() + std::ptrdiff_t(ServiceLogLength));
+  service_log_.push_back(std::move(entry));
 }
 
 void GaugeInstance::service_install_elements() {
@@ -301,7 +308,7 @@ void GaugeInstance::evaluate(size_t i) {
 }
 
 void GaugeInstance::service_mouse_install(frame::MouseArea* list, frame::Size size) {
-  service_log_.push_back("mouse_list_install");
+  log_service("mouse_list_install");
   attach_mouse_list(list, size);
 }
 
@@ -318,7 +325,7 @@ void GaugeInstance::attach_mouse_list(const frame::MouseArea* list, frame::Size 
 }
 
 void GaugeInstance::service_mouse_register(frame::MouseArea* list, bool on) {
-  service_log_.push_back(on ? "mouse_list_register" : "mouse_list_unregister");
+  log_service(on ? "mouse_list_register" : "mouse_list_unregister");
   if (list != mouse_list_) return;
   mouse_registered_ = on;
   if (!on) release();

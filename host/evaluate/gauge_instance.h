@@ -41,8 +41,11 @@ class GaugeInstance {
   // Tokens the module looked up itself during the last update.
   const std::vector<uint32_t>& lookups() const { return lookups_; }
   // The element-list and mouse-list services the module called, in order
-  // ("install(7)", "mouse_list_register", ...): the lifecycle as the host saw it.
+  // ("install(7)", "mouse_list_register", ...): the lifecycle as the host saw
+  // it. The latest calls only (at least ServiceLogLength), so that a gauge
+  // updated for a day-long flight runs in flat memory.
   const std::vector<std::string>& service_log() const { return service_log_; }
+  static constexpr size_t ServiceLogLength = 256;
 
   // Every mouse function the gauge's areas called, in order: the area's
   // 1-based entry in the module's list and what the function returned.
@@ -79,6 +82,7 @@ class GaugeInstance {
   void evaluate(size_t i);
   void act(int area);
   void attach_mouse_list(const frame::MouseArea* list, frame::Size size);
+  void log_service(std::string entry);
 
   Host& host_;
   const ModuleFile& module_;

@@ -3,6 +3,7 @@
 // modules call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +36,11 @@ class Host {
 
   // Performs a key event on the aircraft at once and logs it.
   void send_key_event(uint32_t id, uint32_t value);
+  // The latest key events, oldest first: at least the last KeyEventLogLength,
+  // so that a flight of any length runs in flat memory. A listener that
+  // needs every event listens on on_key_event.
   const std::vector<KeyEvent>& key_events() const { return key_events_; }
+  static constexpr size_t KeyEventLogLength = 4096;
   // Called after every key event (the inspector's log listens here).
   std::function<void(const KeyEvent&)> on_key_event;
 

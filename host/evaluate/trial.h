@@ -1,10 +1,14 @@
 // Trying a module before the host relies on it. A corrupt library can crash
-// the dynamic loader, or its routines can crash on their first call; neither
-// may take the host down. So each module is first opened, checked and run
-// through install, one update, draw and kill in a child process, and only a
-// module that survives that is loaded for real.
+// the dynamic loader, its load-time code can end the process, loop or eat
+// memory, or its routines can crash on their first call; none of that may
+// take the host down or stop it. So a module file is first checked from the
+// file alone (no code of it runs), then opened, checked and run through
+// install, one update, draw and kill in a child process held to a time and
+// memory limit, and only a module whose child reports that it finished is
+// loaded for real.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +17,18 @@
 
 namespace panel {
 
-// Every problem of the module file, found in a child process; a crash there
-// is one more problem. Empty for a good module.
-std::vector<std::string> tried_problems(const std::string& path);
+// What a trial child may take. A good module's trial takes a few
+// milliseconds and a few megabytes.
+struct TrialLimits {
+  double wall_s = 10;                 // from the fork until the child's report is in
+  double cpu_s = 3;                   // processor time of the child
+  size_t memory_bytes = size_t(1) << 30;  // resident memory beyond what the host holds at the fork
+};
+
+// Every problem of the module file, found in a child process; a crash, an
+// exit without a report, or a limit reached there is one more problem.
+// Empty for a good module.
+std::vector<std::string> tried_problems(const std::string& path, const TrialLimits& limits = {});
 
 // Opens a module that passed its trial. Throws ModuleError naming the file
 // and the first problem.

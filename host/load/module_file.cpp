@@ -2,15 +2,21 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <string_view>
+
+#include "host/load/regular_file.h"
 
 namespace panel {
 
@@ -35,44 +41,102 @@ std::string file_stem(const std::string& path) {
   return stem;
 }
 
-// Checks the start of the file before handing it to the dynamic loader, so
-// that a file that is no library gets a plain answer.
-std::string check_elf_header(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return "no such file";
-  if (std::filesystem::is_directory(path, ec)) return "is a folder, not a module file";
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return "cannot be read";
-  unsigned char ident[sizeof(Elf64_Ehdr)] = {};
-  f.read(reinterpret_cast<char*>(ident), sizeof ident);
-  if (size_t(f.gcount()) < sizeof ident || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return "not a shared library";
-  Elf64_Ehdr header;
-  std::memcpy(&header, ident, sizeof header);
-  if (ident[EI_CLASS] != ELFCLASS64) return "not a 64-bit shared library";
+// A module file larger than this is no gauge module (a whole panel's modules
+// together are a few megabytes).
+constexpr uint64_t MaxModuleFileBytes = 256ull << 20;
+// Bounds on the dynamic symbol table and its names read from the file.
+constexpr uint64_t MaxDynamicSymbolBytes = 16ull << 20;
+
+// Reads [offset, offset + n) of an open file; false when it is not all there.
+bool read_at(int fd, uint64_t offset, void* out, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = pread(fd, static_cast<char*>(out) + done, n - done, off_t(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += size_t(got);
+  }
+  return true;
+}
+
+// Whether the file's dynamic symbol table defines Linkage and ImportTable;
+// told from the file alone, before the loader runs any of its code.
+std::string check_exports_in_file(int fd, const Elf64_Ehdr& header, uint64_t size) {
+  if (header.e_shnum == 0 || header.e_shentsize != sizeof(Elf64_Shdr))
+    return "has no section table, so its exports cannot be checked before it is loaded";
+  std::vector<Elf64_Shdr> sections(header.e_shnum);
+  if (!read_at(fd, header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return "cannot be read";
+  auto inside = [size](const Elf64_Shdr& s) { return s.sh_offset <= size && s.sh_size <= size - s.sh_offset; };
+  bool linkage = false, imports = false, table = false;
+  for (const Elf64_Shdr& symtab : sections) {
+    if (symtab.sh_type != SHT_DYNSYM) continue;
+    table = true;
+    if (symtab.sh_link >= sections.size()) return "its dynamic symbol table names no string table";
+    const Elf64_Shdr& strtab = sections[symtab.sh_link];
+    if (!inside(symtab) || !inside(strtab)) return "its dynamic symbol table lies outside the file (cut short?)";
+    if (symtab.sh_size > MaxDynamicSymbolBytes || strtab.sh_size > MaxDynamicSymbolBytes)
+      return "its dynamic symbol table is too large for a gauge module";
+    std::vector<Elf64_Sym> symbols(symtab.sh_size / sizeof(Elf64_Sym));
+    std::string names(strtab.sh_size, '\0');
+    if (!read_at(fd, symtab.sh_offset, symbols.data(), symbols.size() * sizeof(Elf64_Sym)) ||
+        !read_at(fd, strtab.sh_offset, names.data(), names.size()))
+      return "cannot be read";
+    for (const Elf64_Sym& sym : symbols) {
+      if (sym.st_shndx == SHN_UNDEF || ELF64_ST_BIND(sym.st_info) == STB_LOCAL || sym.st_name >= names.size()) continue;
+      const std::string_view name(names.c_str() + sym.st_name);
+      linkage = linkage || name == "Linkage";
+      imports = imports || name == "ImportTable";
+    }
+  }
+  if (!table) return "has no dynamic symbol table (does not export Linkage or ImportTable)";
+  if (!linkage || !imports)
+    return !linkage && !imports ? "does not export Linkage or ImportTable"
+           : !linkage           ? "does not export Linkage"
+                                : "does not export ImportTable";
+  return "";
+}
+
+// Checks the file before handing it to the dynamic loader, so that a file
+// that is no library gets a plain answer and a library that is no gauge
+// module never runs any of its code in the host.
+std::string check_elf_file(const std::string& path) {
+  if (std::string problem = regular_file_problem(path); !problem.empty())
+    return problem == "is a folder, not a file" ? "is a folder, not a module file" : problem;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return path_problem(errno);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "is not a regular file (a FIFO, device or socket is not read)";
+  const uint64_t size = uint64_t(st.st_size);
+  if (size > MaxModuleFileBytes) return "is larger than " + std::to_string(MaxModuleFileBytes >> 20) + " MiB: no gauge module";
+  Elf64_Ehdr header{};
+  if (size < sizeof header || !read_at(fd, 0, &header, sizeof header) ||
+      std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    return "not a shared library";
+  if (header.e_ident[EI_CLASS] != ELFCLASS64) return "not a 64-bit shared library";
   if (header.e_type != ET_DYN) return "not a shared library (an ELF file of another type)";
   // The loader maps segments straight from the file: a segment that the file
   // does not hold in full would fault on first touch, so such a file is
   // refused here.
-  f.seekg(0, std::ios::end);
-  const uint64_t size = uint64_t(f.tellg());
   if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
       header.e_phoff + uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) > size)
     return "cannot be loaded: its program headers lie outside the file (cut short?)";
   std::vector<Elf64_Phdr> phdrs(header.e_phnum);
-  f.seekg(std::streamoff(header.e_phoff));
-  f.read(reinterpret_cast<char*>(phdrs.data()), std::streamsize(phdrs.size() * sizeof(Elf64_Phdr)));
-  if (!f) return "cannot be read";
+  if (!read_at(fd, header.e_phoff, phdrs.data(), phdrs.size() * sizeof(Elf64_Phdr))) return "cannot be read";
   for (const Elf64_Phdr& ph : phdrs)
     if (ph.p_type != PT_NULL && ph.p_filesz > 0 && (ph.p_offset > size || ph.p_filesz > size - ph.p_offset))
       return "cannot be loaded: a segment lies outside the file (cut short?)";
-  if (header.e_shnum > 0 && header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > size)
+  if (header.e_shnum > 0 && (header.e_shoff > size || uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > size - header.e_shoff))
     return "cannot be loaded: its section headers lie outside the file (cut short?)";
 #if defined(__x86_64__)
   if (header.e_machine != EM_X86_64) return "built for another processor";
 #elif defined(__aarch64__)
   if (header.e_machine != EM_AARCH64) return "built for another processor";
 #endif
-  return "";
+  return check_exports_in_file(fd, header, size);
 }
 
 struct PhdrSearch {
@@ -165,7 +229,7 @@ std::vector<std::string> ModuleFile::problems(const std::string& path) {
 }
 
 void ModuleFile::collect_problems(std::vector<std::string>& out) {
-  if (std::string e = check_elf_header(path_); !e.empty()) {
+  if (std::string e = check_elf_file(path_); !e.empty()) {
     out.push_back(e);
     return;
   }
@@ -495,11 +559,23 @@ std::string default_module_dir() {
   return (exe.parent_path() / "modules").string();
 }
 
+std::string module_folder_problem(const std::string& dir) {
+  std::string problem = folder_problem(dir);
+  if (problem == "no such folder") return "no such module folder";
+  if (problem.empty()) {
+    std::error_code ec;
+    std::filesystem::directory_iterator probe(dir, ec);
+    if (ec) problem = "cannot be searched (" + ec.message() + ")";
+  }
+  return problem;
+}
+
 std::vector<std::string> find_module_files(const std::string& dir) {
   std::vector<std::string> files;
   std::error_code ec;
-  for (auto& entry : std::filesystem::directory_iterator(dir, ec))
-    if (entry.path().extension() == ".so") files.push_back(entry.path().string());
+  // Never throws: a folder that cannot be searched yields what was found.
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".so") files.push_back(it->path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -508,5 +584,7 @@ std::string resolve_module(const std::string& name_or_path, const std::string& d
   if (name_or_path.find('/') != std::string::npos || name_or_path.ends_with(".so")) return name_or_path;
   return (std::filesystem::path(dir) / (name_or_path + ".so")).string();
 }
+
+std::string ModuleFile::file_problem(const std::string& path) { return check_elf_file(path); }
 
 }  // namespace panel

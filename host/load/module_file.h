@@ -10,10 +10,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/gauge.h"
 #include "host/load/bitmap.h"
+#include "host/load/module_name.h"
 
 namespace panel {
 
@@ -38,6 +40,11 @@ class ModuleFile {
   static std::unique_ptr<ModuleFile> open(const std::string& path);
   // Every problem of a module file; empty when it is a good module.
   static std::vector<std::string> problems(const std::string& path);
+  // The first problem that the file shows without being loaded (no such
+  // file, no shared library, no Linkage or ImportTable in its dynamic symbol
+  // table); empty when the file may be handed to the loader. None of the
+  // file's code runs.
+  static std::string file_problem(const std::string& path);
 
   ~ModuleFile();
   ModuleFile(const ModuleFile&) = delete;
@@ -88,7 +95,10 @@ class ModuleFile {
 // The folder the host searches for modules: $PANEL_MODULE_DIR, or the
 // "modules" folder beside the running program.
 std::string default_module_dir();
-// The module files (*.so) of a folder, sorted by name.
+// Why `dir` cannot serve as the module folder ("no such module folder", a
+// link that loops, a name too long); empty when it can.
+std::string module_folder_problem(const std::string& dir);
+// The module files (*.so) of a folder, sorted by name. Never throws.
 std::vector<std::string> find_module_files(const std::string& dir);
 // A deliverable's name looked up in `dir`, or a path to a module file as given.
 std::string resolve_module(const std::string& name_or_path, const std::string& dir);

@@ -1,8 +1,8 @@
 #include "layout.h"
 
-#include <fstream>
-#include <sstream>
+#include <unordered_map>
 
+#include "host/load/module_name.h"
 #include "toml_reading.h"
 
 namespace panel {
@@ -23,15 +23,16 @@ Colour colour_of(const std::string& name, const toml::node& node, std::string_vi
   return *c;
 }
 
-double positive(const std::string& name, const toml::node& node, std::string_view key) {
+double positive(const std::string& name, const toml::node& node, std::string_view key, double max, std::string_view unit) {
   const double v = number<E>(name, node, key);
   if (!(v > 0)) fail<E>(name, node, std::string(key) + " must be more than 0");
-  return v;
+  return number_in<E>(name, node, key, 0, max, unit);
 }
 
-double optional_number(const std::string& name, const toml::table& t, std::string_view key, double fallback) {
-  const toml::node* n = t.get(key);
-  return n ? number<E>(name, *n, key) : fallback;
+// Shapes and labels: every position within MaxPanelSide of the panel's corner either way.
+double position(const std::string& name, const toml::table& t, std::string_view key, std::string_view what) {
+  return number_in<E>(name, required<E>(name, t, key, what), key, -LayoutLimits::MaxPanelSide, LayoutLimits::MaxPanelSide,
+                      "panel pixels");
 }
 
 PanelShape read_shape(const std::string& name, const toml::table& t) {
@@ -45,25 +46,27 @@ PanelShape read_shape(const std::string& name, const toml::table& t) {
   else if (k == "line") s.kind = PanelShape::Kind::Line;
   else fail<E>(name, kind, "unknown shape kind '" + k + "' (rect, frame or line)");
 
-  s.x = required_number<E>(name, t, "x", "a shape");
-  s.y = required_number<E>(name, t, "y", "a shape");
+  s.x = position(name, t, "x", "a shape");
+  s.y = position(name, t, "y", "a shape");
   if (s.kind == PanelShape::Kind::Line) {
     for (const char* k2 : {"width", "height", "radius"})
       if (const toml::node* n = t.get(k2)) fail<E>(name, *n, std::string("a line has x2 and y2, not ") + k2);
-    s.x2 = required_number<E>(name, t, "x2", "a line");
-    s.y2 = required_number<E>(name, t, "y2", "a line");
+    s.x2 = position(name, t, "x2", "a line");
+    s.y2 = position(name, t, "y2", "a line");
   } else {
     for (const char* k2 : {"x2", "y2"})
       if (const toml::node* n = t.get(k2)) fail<E>(name, *n, std::string("a ") + k + " has width and height, not " + k2);
-    s.width = positive(name, required<E>(name, t, "width", "a " + k), "width");
-    s.height = positive(name, required<E>(name, t, "height", "a " + k), "height");
-    s.radius = optional_number(name, t, "radius", 0);
-    if (s.radius < 0) fail<E>(name, *t.get("radius"), "radius must not be negative");
+    s.width = positive(name, required<E>(name, t, "width", "a " + k), "width", LayoutLimits::MaxPanelSide, "panel pixels");
+    s.height = positive(name, required<E>(name, t, "height", "a " + k), "height", LayoutLimits::MaxPanelSide, "panel pixels");
+    if (const toml::node* n = t.get("radius")) {
+      if (is_number(*n) && number<E>(name, *n, "radius") < 0) fail<E>(name, *n, "radius must not be negative");
+      s.radius = number_in<E>(name, *n, "radius", 0, LayoutLimits::MaxPanelSide, "panel pixels");
+    }
   }
   if (s.kind == PanelShape::Kind::Rect) {
     if (const toml::node* n = t.get("line_width")) fail<E>(name, *n, "a filled rect has no line_width");
   } else if (const toml::node* n = t.get("line_width")) {
-    s.line_width = positive(name, *n, "line_width");
+    s.line_width = positive(name, *n, "line_width", LayoutLimits::MaxStroke, "panel pixels");
   }
   s.colour = colour_of(name, required<E>(name, t, "colour", "a shape"), "colour");
   return s;
@@ -73,10 +76,13 @@ PanelLabel read_label(const std::string& name, const toml::table& t) {
   only_keys<E>(name, t, {"text", "x", "y", "size", "colour", "align"}, "a label");
   PanelLabel l;
   l.line = int(t.source().begin.line);
-  l.text = string_of(name, required<E>(name, t, "text", "a label"), "text");
-  l.x = required_number<E>(name, t, "x", "a label");
-  l.y = required_number<E>(name, t, "y", "a label");
-  if (const toml::node* n = t.get("size")) l.size = positive(name, *n, "size");
+  const toml::node& text = required<E>(name, t, "text", "a label");
+  l.text = string_of(name, text, "text");
+  if (l.text.size() > LayoutLimits::MaxLabelChars)
+    fail<E>(name, text, "a label's text has at most " + std::to_string(LayoutLimits::MaxLabelChars) + " characters");
+  l.x = position(name, t, "x", "a label");
+  l.y = position(name, t, "y", "a label");
+  if (const toml::node* n = t.get("size")) l.size = positive(name, *n, "size", LayoutLimits::MaxLabelSize, "panel pixels");
   if (const toml::node* n = t.get("colour")) l.colour = colour_of(name, *n, "colour");
   if (const toml::node* n = t.get("align")) {
     const std::string a = string_of(name, *n, "align");
@@ -88,15 +94,22 @@ PanelLabel read_label(const std::string& name, const toml::table& t) {
   return l;
 }
 
-GaugePlacement read_gauge(const std::string& name, const toml::table& t, const Layout& layout) {
+GaugePlacement read_gauge(const std::string& name, const toml::table& t, const Layout& layout,
+                          std::unordered_map<std::string, int>& placed) {
   only_keys<E>(name, t, {"module", "x", "y", "width", "width_mm"}, "a gauge");
   GaugePlacement g;
   g.line = int(t.source().begin.line);
   const toml::node& module = required<E>(name, t, "module", "a gauge");
   g.module = string_of(name, module, "module");
   if (g.module.empty()) fail<E>(name, module, "module must name a module");
-  if (const GaugePlacement* other = layout.find(g.module))
-    fail<E>(name, module, "module '" + g.module + "' is placed already (line " + std::to_string(other->line) + ")");
+  // A layout names modules of the module folder only: a layout from someone
+  // else never makes the host load a library from elsewhere on the disk.
+  if (!is_module_name(g.module))
+    fail<E>(name, module, "module '" + one_line(g.module) +
+                              "' is no module name (letters, digits, '_', '-' and '.'; a file of the module folder, "
+                              "named without its folder or \".so\")");
+  if (auto [at, fresh] = placed.emplace(g.module, g.line); !fresh)
+    fail<E>(name, module, "module '" + g.module + "' is placed already (line " + std::to_string(at->second) + ")");
 
   const toml::node& x = required<E>(name, t, "x", "a gauge");
   const toml::node& y = required<E>(name, t, "y", "a gauge");
@@ -108,10 +121,17 @@ GaugePlacement read_gauge(const std::string& name, const toml::table& t, const L
   const toml::node* width = t.get("width");
   const toml::node* width_mm = t.get("width_mm");
   if (width && width_mm) fail<E>(name, *width_mm, "a gauge has width or width_mm, not both");
-  if (width) g.width = positive(name, *width, "width");
-  if (width_mm) g.width_mm = positive(name, *width_mm, "width_mm");
-  if (g.width && g.x + *g.width > layout.width + 0.5)
-    fail<E>(name, *width, "the gauge reaches past the panel's right edge");
+  if (width) {
+    g.width = number_in<E>(name, *width, "width", LayoutLimits::MinGaugeWidth, LayoutLimits::MaxPanelSide, "panel pixels");
+    if (g.x + *g.width > layout.width + 0.5) fail<E>(name, *width, "the gauge reaches past the panel's right edge");
+  }
+  if (width_mm) {
+    if (is_number(*width_mm) && !(number<E>(name, *width_mm, "width_mm") > 0)) fail<E>(name, *width_mm, "width_mm must be more than 0");
+    g.width_mm = number_in<E>(name, *width_mm, "width_mm", LayoutLimits::MinGaugeWidthMm, LayoutLimits::MaxGaugeWidthMm, "mm");
+    const double px = *g.width_mm * layout.pixels_per_mm;
+    if (px < LayoutLimits::MinGaugeWidth) fail<E>(name, *width_mm, "the gauge is narrower than a panel pixel");
+    if (g.x + px > layout.width + 0.5) fail<E>(name, *width_mm, "the gauge reaches past the panel's right edge");
+  }
   return g;
 }
 
@@ -156,26 +176,27 @@ Layout parse_layout(std::string_view text, const std::string& name) {
   const toml::table* panel = panel_node->as_table();
   if (!panel) fail<E>(name, *panel_node, "panel must be a [panel] section");
   only_keys<E>(name, *panel, {"width", "height", "background", "pixels_per_mm"}, "the panel");
-  layout.width = positive(name, required<E>(name, *panel, "width", "the panel"), "width");
-  layout.height = positive(name, required<E>(name, *panel, "height", "the panel"), "height");
+  auto side = [&](std::string_view key) {
+    return number_in<E>(name, required<E>(name, *panel, key, "the panel"), key, LayoutLimits::MinPanelSide,
+                        LayoutLimits::MaxPanelSide, "panel pixels");
+  };
+  layout.width = side("width");
+  layout.height = side("height");
   layout.background = colour_of(name, required<E>(name, *panel, "background", "the panel"), "background");
-  if (const toml::node* n = panel->get("pixels_per_mm")) layout.pixels_per_mm = positive(name, *n, "pixels_per_mm");
+  if (const toml::node* n = panel->get("pixels_per_mm"))
+    layout.pixels_per_mm = number_in<E>(name, *n, "pixels_per_mm", LayoutLimits::MinPixelsPerMm, LayoutLimits::MaxPixelsPerMm, "");
 
   if (const toml::array* shapes = tables<E>(name, root, "shape"))
     for (const toml::node& node : *shapes) layout.shapes.push_back(read_shape(name, *node.as_table()));
   if (const toml::array* labels = tables<E>(name, root, "label"))
     for (const toml::node& node : *labels) layout.labels.push_back(read_label(name, *node.as_table()));
-  if (const toml::array* gauges = tables<E>(name, root, "gauge"))
-    for (const toml::node& node : *gauges) layout.gauges.push_back(read_gauge(name, *node.as_table(), layout));
+  if (const toml::array* gauges = tables<E>(name, root, "gauge")) {
+    std::unordered_map<std::string, int> placed;
+    for (const toml::node& node : *gauges) layout.gauges.push_back(read_gauge(name, *node.as_table(), layout, placed));
+  }
   return layout;
 }
 
-Layout load_layout(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw LayoutError(path + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_layout(text.str(), path);
-}
+Layout load_layout(const std::string& path) { return parse_layout(read_file<E>(path), path); }
 
 }  // namespace panel

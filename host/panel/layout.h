@@ -33,9 +33,20 @@
 //   width = 180                  # panel pixels, or width_mm = 57; neither: the
 //                                # module's own default width in millimetres
 //
-// A gauge's height follows its background bitmap's aspect ratio.
+// A gauge's height follows its background bitmap's aspect ratio. A gauge's
+// module is a name of a module file in the module folder (without ".so");
+// modules from elsewhere are loaded only from a folder the user names
+// (--modules).
+//
+// Every size and scale has a range (LayoutLimits below), and a file that
+// leaves it is refused: the panel is 16 to 16384 panel pixels on a side;
+// shapes and labels lie within 16384 panel pixels of its corner either way,
+// with sizes up to 16384 (line_width and a label's size up to 1024, a label
+// up to 256 characters); pixels_per_mm is 0.1 to 100; a gauge is 1 to 16384
+// panel pixels wide, or 1 to 1000 mm. A layout file has at most 4 MiB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +55,15 @@
 #include <vector>
 
 namespace panel {
+
+struct LayoutLimits {
+  static constexpr double MinPanelSide = 16, MaxPanelSide = 16384;  // panel pixels
+  static constexpr double MinPixelsPerMm = 0.1, MaxPixelsPerMm = 100;
+  static constexpr double MinGaugeWidth = 1;                          // panel pixels
+  static constexpr double MinGaugeWidthMm = 1, MaxGaugeWidthMm = 1000;
+  static constexpr double MaxStroke = 1024, MaxLabelSize = 1024;      // panel pixels
+  static constexpr size_t MaxLabelChars = 256;
+};
 
 // "FILE:LINE: problem".
 class LayoutError : public std::runtime_error {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
 #include <sstream>
 
 #include "host/aircraft/key_events.h"
@@ -98,22 +98,16 @@ void read_event(const std::string& name, const toml::table& table, double durati
     e.kind = ScenarioEvent::Kind::KeyEvent;
     e.id = key_event_id(name, what);
     e.value = table.get("value") ? double(unsigned32<E>(name, *table.get("value"), "value")) : 0;
-    double hold = 0, every = 0.1;
     if (const toml::node* n = table.get("hold_s")) {
-      hold = number<E>(name, *n, "hold_s");
-      if (hold < 0) fail<E>(name, *n, "hold_s must not be negative");
+      if (number<E>(name, *n, "hold_s") < 0) fail<E>(name, *n, "hold_s must not be negative");
+      e.hold_s = number_in<E>(name, *n, "hold_s", 0, ScenarioEvent::MaxHold_s, "s");
     }
     if (const toml::node* n = table.get("every_s")) {
-      every = number<E>(name, *n, "every_s");
-      if (!(every > 0)) fail<E>(name, *n, "every_s must be more than 0");
+      if (!(number<E>(name, *n, "every_s") > 0)) fail<E>(name, *n, "every_s must be more than 0");
+      // Faster repeats than this are no button a pilot holds, and would flood the aircraft with events.
+      e.every_s = number_in<E>(name, *n, "every_s", ScenarioEvent::MinEvery_s, ScenarioEvent::MaxEvery_s, "s");
     }
-    // A held button: the event again at every interval while it is down.
-    const int repeats = int(std::floor(hold / every + 1e-9));
-    for (int i = 0; i <= repeats; ++i) {
-      ScenarioEvent r = e;
-      r.time_s = std::min(duration, e.time_s + i * every);
-      out.push_back(r);
-    }
+    out.push_back(e);
     return;
   }
   if (k == "set") {
@@ -190,6 +184,7 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
     for (const toml::node& node : *events) read_event(name, *node.as_table(), s.duration_s, s.events);
   std::stable_sort(s.events.begin(), s.events.end(),
                    [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.time_s < b.time_s; });
+  for (const ScenarioEvent& e : s.events) s.longest_hold_s = std::max(s.longest_hold_s, e.hold_s);
 
   if (const toml::array* tracks = tables<E>(name, root, "track")) {
     for (const toml::node& node : *tracks) {
@@ -204,19 +199,39 @@ Scenario parse_scenario(std::string_view text, const std::string& name) {
   return s;
 }
 
-Scenario load_scenario(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScenarioError(path + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_scenario(text.str(), path);
-}
+Scenario load_scenario(const std::string& path) { return parse_scenario(read_file<E>(path), path); }
 
 void Scenario::apply(HostState& state, Systems& systems, double t_from, double t_to, const KeySender& send) const {
-  auto first = std::upper_bound(events.begin(), events.end(), t_from,
+  // What falls due in (t_from, t_to]: each event at its time, and a held key
+  // event again at each repeat, in time order and the file's order among
+  // equal times. Only events that began at most the longest hold ago can
+  // still be repeating.
+  struct Due {
+    double time_s;
+    const ScenarioEvent* event;
+  };
+  std::vector<Due> due;
+  auto first = std::upper_bound(events.begin(), events.end(), t_from - longest_hold_s,
                                 [](double t, const ScenarioEvent& e) { return t < e.time_s; });
   for (auto it = first; it != events.end() && it->time_s <= t_to; ++it) {
     const ScenarioEvent& e = *it;
+    if (e.time_s > t_from) due.push_back({e.time_s, &e});
+    if (e.hold_s <= 0) continue;
+    // Whole repeats within the hold; a little slack so that 0.3 / 0.1 counts three.
+    const int64_t repeats = int64_t(std::floor(e.hold_s / e.every_s + 1e-9));
+    int64_t i = std::clamp<int64_t>(int64_t(std::floor((t_from - e.time_s) / e.every_s)), 1, repeats + 1);
+    for (; i <= repeats; ++i) {
+      // A hold ends with the scenario at the latest (with slack for rounding, so 9.8 + 2 x 0.1 is 10).
+      const double t = std::min(duration_s, e.time_s + double(i) * e.every_s);
+      if (e.time_s + double(i) * e.every_s > duration_s + 1e-9 || t > t_to) break;
+      if (t > t_from) due.push_back({t, &e});
+    }
+  }
+  std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+    return a.time_s != b.time_s ? a.time_s < b.time_s : a.event->line < b.event->line;
+  });
+  for (const Due& d : due) {
+    const ScenarioEvent& e = *d.event;
     switch (e.kind) {
       case ScenarioEvent::Kind::KeyEvent:
         if (send) send(e.id, uint32_t(e.value));

@@ -10,7 +10,8 @@
 //   key = "engine_start_left"   # a key event, by name or number
 //   value = 0               # optional: the event's value (default 0)
 //   hold_s = 10             # optional: a held button, repeated until t + hold_s
-//   every_s = 0.1           # optional: the repeat interval while held (default 0.1)
+//                           #   (0 to 86400 s; a hold ends with the scenario at the latest)
+//   every_s = 0.1           # optional: the repeat interval while held (0.01 to 86400 s, default 0.1)
 //
 //   [[event]]
 //   t = 3
@@ -38,6 +39,10 @@
 // show; one on a state (airspeed, altitude, rpm, a lever) moves the aircraft.
 // Integer-typed tokens (the radio digits) step to each point's value instead
 // of being interpolated.
+//
+// A scenario file has at most 4 MiB; it is read only when it is a regular
+// file. A held key event is one event in memory, whose repeats are performed
+// as time passes, so a long hold costs nothing up front.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +70,12 @@ struct ScenarioEvent {
   Kind kind = Kind::KeyEvent;
   uint32_t id = 0;    // the key event, the token, the failure key or the selection id
   double value = 0;   // the key event's value, or the variable's new value
-  int line = 0;       // where the file states it
+  int line = 0;       // where the file states it; also the file's order among equal times
+  double hold_s = 0;  // a held key event: performed again every every_s until time_s + hold_s
+  double every_s = 0.1;
+
+  static constexpr double MaxHold_s = 86400;
+  static constexpr double MinEvery_s = 0.01, MaxEvery_s = 86400;
 };
 
 struct ScenarioTrack {
@@ -88,9 +98,11 @@ struct Scenario {
   bool loop = false;
   std::vector<ScenarioEvent> events;  // in time order; the file's order among equal times
   std::vector<ScenarioTrack> tracks;
+  double longest_hold_s = 0;          // of all its events
 
-  // Performs the events with t_from < t <= t_to in order, then sets every
-  // track's value at t_to. Key events go through `send`, or straight to the
+  // Performs the events with t_from < t <= t_to in order (a held key event
+  // at each of its repeats that falls there), then sets every track's value
+  // at t_to. Key events go through `send`, or straight to the
   // systems when it is empty. Pass a negative t_from to include events at 0.
   void apply(HostState& state, Systems& systems, double t_from, double t_to, const KeySender& send = {}) const;
 };

@@ -4,12 +4,29 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include <toml++/toml.h>
 
+#include "host/load/regular_file.h"
+
 namespace panel::toml_reading {
+
+// Layouts and scenarios are a few kilobytes; a file beyond this is no panel file.
+inline constexpr size_t MaxFileBytes = 4u << 20;
+
+// The whole text of a regular file of at most MaxFileBytes; throws
+// E("FILE: problem") for anything else (a folder, a FIFO, a device, a link
+// that loops, a file too large).
+template <typename E>
+std::string read_file(const std::string& path) {
+  std::string text;
+  if (std::string problem = read_regular_file(path, MaxFileBytes, text); !problem.empty())
+    throw E(one_line(path) + ": " + problem);
+  return text;
+}
 
 // Throws E with "name:line: problem".
 template <typename E>
@@ -67,6 +84,20 @@ template <typename E>
 double required_number(const std::string& name, const toml::table& table, std::string_view key,
                        std::string_view what) {
   return number<E>(name, required<E>(name, table, key, what), key);
+}
+
+// A number from lo to hi; the range is told when it lies outside.
+template <typename E>
+double number_in(const std::string& name, const toml::node& node, std::string_view key, double lo, double hi,
+                 std::string_view unit) {
+  const double v = number<E>(name, node, key);
+  if (!(v >= lo && v <= hi)) {
+    std::ostringstream range;
+    range << key << " must lie from " << lo << " to " << hi;
+    if (!unit.empty()) range << " " << unit;
+    fail<E>(name, node, range.str());
+  }
+  return v;
 }
 
 // A whole number from 0 to 2^32 - 1.

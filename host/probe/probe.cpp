@@ -1,5 +1,6 @@
 #include "probe.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -8,35 +9,48 @@ namespace panel {
 
 namespace {
 
+constexpr uint64_t MaxUpdatesPerAction = 1000000;
+
 [[noreturn]] void bad(const std::string& action, const std::string& why) {
   throw ProbeError("action \"" + action + "\": " + why);
 }
 
-// Whole numbers in decimal or 0x hex, all of the text.
+// Whole numbers in decimal or 0x hex, all of the text: digits only, no sign
+// and no white space of any kind before or after.
 bool parse_whole(const std::string& text, uint64_t max, uint64_t& out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
   errno = 0;
   char* end = nullptr;
   const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex && !std::isxdigit(static_cast<unsigned char>(text[2]))) return false;
   unsigned long long v = std::strtoull(text.c_str(), &end, hex ? 16 : 10);
   if (errno != 0 || *end != '\0' || v > max) return false;
   out = v;
   return true;
 }
 
-bool parse_number(const std::string& text, double& out) {
-  if (text.empty() || text[0] == ' ') return false;
+enum class NumberText { Ok, NotANumber, TooLarge };
+
+// A 64-bit float in decimal (with exponent, inf or nan) or 0x hex, all of
+// the text. Values too small for a normal double (1e-320) are kept as the
+// subnormal or zero they round to; values too large to hold are refused.
+NumberText parse_number(const std::string& text, double& out) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return NumberText::NotANumber;
   uint64_t whole;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    if (!parse_whole(text, UINT64_MAX, whole)) return false;
+    if (!parse_whole(text, UINT64_MAX, whole)) return NumberText::NotANumber;
     out = double(whole);
-    return true;
+    return NumberText::Ok;
   }
   errno = 0;
   char* end = nullptr;
   out = std::strtod(text.c_str(), &end);
-  return errno != ERANGE && end != text.c_str() && *end == '\0';
+  if (end == text.c_str() || *end != '\0') return NumberText::NotANumber;
+  if (errno == ERANGE && std::isinf(out)) return NumberText::TooLarge;
+  return NumberText::Ok;
 }
+
+bool parse_number_ok(const std::string& text, double& out) { return parse_number(text, out) == NumberText::Ok; }
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -66,6 +80,7 @@ ProbeSession::ProbeSession(const ProbeOptions& options) : options_(options) {
   const std::string dir = options.module_dir.empty() ? default_module_dir() : options.module_dir;
   module_ = open_tried_module(resolve_module(options.module, dir));
   host_ = std::make_unique<Host>(options.systems ? make_simulated_aircraft() : std::make_unique<NoSystems>());
+  host_->on_key_event = [this](const KeyEvent& k) { key_events_.push_back(k); };
   gauge_ = std::make_unique<GaugeInstance>(*host_, *module_);
   gauge_->install();
 }
@@ -97,7 +112,11 @@ bool apply_state_action(HostState& state, const std::string& action) {
       if (!parse_whole(value, UINT32_MAX, whole)) bad(action, "token " + std::to_string(token) + " takes a raw 32-bit value (decimal or 0x hex)");
       state.variables.set_raw(token, uint32_t(whole));
     } else {
-      if (!parse_number(value, number)) bad(action, "VALUE must be a number (decimal or 0x hex)");
+      switch (parse_number(value, number)) {
+        case NumberText::Ok: break;
+        case NumberText::NotANumber: bad(action, "VALUE must be a number (decimal or 0x hex)");
+        case NumberText::TooLarge: bad(action, "VALUE lies beyond the range of a 64-bit float (about 1.8e308)");
+      }
       state.variables.set(token, number);
     }
   } else if (verb == "fail" || verb == "repair") {
@@ -123,26 +142,32 @@ void ProbeSession::run(const std::string& action) {
     return;
   } else if (verb == "update") {
     uint64_t count = 1;
-    if (has_arg && !parse_whole(arg, 1000000, count)) bad(action, "N must be a whole number from 0 to 1000000");
+    if (has_arg && !parse_whole(arg, MaxUpdatesPerAction, count))
+      bad(action, "N must be a whole number from 0 to " + std::to_string(MaxUpdatesPerAction));
     for (uint64_t i = 0; i < count; ++i) step();
   } else if (verb == "dt") {
-    if (!parse_number(arg, number) || !(number > 0) || number > 3600) bad(action, "SECONDS must be a number above 0 and at most 3600");
+    if (!parse_number_ok(arg, number) || !(number > 0) || number > 3600) bad(action, "SECONDS must be a number above 0 and at most 3600");
     dt_s_ = number;
   } else if (verb == "click" || verb == "hold") {
     auto parts = split(arg, ',');
     const size_t wanted = verb == "click" ? 2 : 3;
     double v[3] = {0, 0, 0};
     bool ok = parts.size() == wanted;
-    for (size_t i = 0; ok && i < wanted; ++i) ok = parse_number(parts[i], v[i]) && std::isfinite(v[i]);
+    for (size_t i = 0; ok && i < wanted; ++i) ok = parse_number_ok(parts[i], v[i]) && std::isfinite(v[i]);
     if (!ok) bad(action, verb == "click" ? "expected click:X,Y" : "expected hold:X,Y,SECONDS");
     if (verb == "click") {
       gauge_->press(v[0], v[1]);
       gauge_->release();
     } else {
       if (v[2] < 0 || v[2] > 3600) bad(action, "SECONDS must be from 0 to 3600");
+      // As many updates as one update action may run; a tiny dt would make a hold endless.
+      const double updates = std::round(v[2] / dt_s_);
+      if (updates > MaxUpdatesPerAction)
+        bad(action, "a hold of " + arg.substr(arg.rfind(',') + 1) + " s at the present dt takes more than " +
+                        std::to_string(MaxUpdatesPerAction) + " updates");
       gauge_->press(v[0], v[1]);
       holding_ = true;
-      const long steps = std::lround(v[2] / dt_s_);
+      const long steps = long(updates);
       for (long i = 0; i < steps; ++i) step();
       holding_ = false;
       gauge_->release();
@@ -203,7 +228,7 @@ nlohmann::ordered_json ProbeSession::report() const {
   for (const ElementDisplay& d : gauge_->display()) elements.push_back(element_json(d));
   out["elements"] = elements;
   auto events = nlohmann::ordered_json::array();
-  for (const KeyEvent& k : host_->key_events()) events.push_back({{"id", k.id}, {"value", k.value}});
+  for (const KeyEvent& k : key_events_) events.push_back({{"id", k.id}, {"value", k.value}});
   out["key_events"] = events;
   auto calls = nlohmann::ordered_json::array();
   for (const GaugeInstance::MouseFunctionCall& c : gauge_->mouse_function_calls())

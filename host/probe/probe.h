@@ -64,6 +64,7 @@ class ProbeSession {
   std::unique_ptr<GaugeInstance> gauge_;
   double dt_s_ = DefaultUpdateInterval_s;
   bool holding_ = false;
+  std::vector<KeyEvent> key_events_;  // every one of the whole probe (the host keeps only the latest)
 };
 
 // Performs a set, fail, repair or select action on the host's state.

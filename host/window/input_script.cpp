@@ -6,9 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "host/load/regular_file.h"
 #include "host/window/fixed_step_clock.h"
 
 namespace panel {
@@ -157,11 +157,12 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
 }
 
 std::vector<ScriptStep> load_input_script(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path + ": cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_input_script(text.str(), path);
+  // Regular files of a few megabytes only: a FIFO or a device never blocks the window.
+  constexpr size_t MaxScriptBytes = 4u << 20;
+  std::string text;
+  if (std::string problem = read_regular_file(path, MaxScriptBytes, text); !problem.empty())
+    throw ScriptError(path + ": " + problem);
+  return parse_input_script(text, path);
 }
 
 }  // namespace panel

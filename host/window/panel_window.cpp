@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "host/compose/panel_design.h"
@@ -120,7 +122,22 @@ void PanelWindow::open_window(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   {
     DriverAllocations drivers;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    // Only the displays the environment names are tried: where none answers
+    // SDL would fall back to drawing off screen, which nobody sees (that is
+    // had only by asking for it in SDL_VIDEODRIVER).
+    constexpr char Headless[] = "draw the panel headless instead: panel render [--scenario FILE --at SECONDS] --out FILE.png";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!(asked && *asked)) {
+      std::string drivers;
+      if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers = "wayland";
+      if (const char* x = std::getenv("DISPLAY"); x && *x) drivers += drivers.empty() ? "x11" : ",x11";
+      if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+      throw WindowError(std::string("cannot open a window (") + SDL_GetError() + "); " + Headless);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !(asked && *asked))
+      throw WindowError(std::string("no display answers to open the panel window on; ") + Headless);
     const std::string presentation = choose_presentation();
     // Without a graphics driver the window's surface is X's own shared
     // memory image, not an OpenGL texture drawn by the processor.

@@ -113,7 +113,7 @@ TEST(LayoutFormat, AMissingFileIsNamed) {
     load_layout("no/such/panel.toml");
     FAIL();
   } catch (const LayoutError& e) {
-    EXPECT_STREQ(e.what(), "no/such/panel.toml: cannot be read");
+    EXPECT_STREQ(e.what(), "no/such/panel.toml: no such file");
   }
 }
 
@@ -129,7 +129,7 @@ const ErrorCase ErrorCases[] = {
     {"NoPanel", "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\n", "1: a layout needs a [panel] section"},
     {"PanelNotATable", "panel = 3\n", "1: panel must be a [panel] section"},
     {"PanelWithoutWidth", "[panel]\nheight = 400\nbackground = \"#000000\"\n", "1: the panel needs 'width'"},
-    {"PanelWidthZero", "[panel]\nwidth = 0\nheight = 400\nbackground = \"#000000\"\n", "2: width must be more than 0"},
+    {"PanelWidthZero", "[panel]\nwidth = 0\nheight = 400\nbackground = \"#000000\"\n", "2: width must lie from 16 to 16384 panel pixels"},
     {"BadBackground", "[panel]\nwidth = 800\nheight = 400\nbackground = \"grey\"\n",
      "4: background must be a colour written #RRGGBB"},
     {"UnknownPanelKey", PANEL "scale = 2\n", "5: unknown key 'scale' in the panel"},
@@ -168,6 +168,38 @@ const ErrorCase ErrorCases[] = {
     {"LabelAlignedNowhere", PANEL "[[label]]\ntext = \"A\"\nx = 1\ny = 1\nalign = \"middle\"\n",
      "9: unknown alignment 'middle' (left, centre or right)"},
     {"LabelColourWrong", PANEL "[[label]]\ntext = \"A\"\nx = 1\ny = 1\ncolour = 255\n", "9: colour must be a string"},
+    // Sizes and scales outside their ranges.
+    {"PanelThreeBillionWide", "[panel]\nwidth = 3e9\nheight = 400\nbackground = \"#000000\"\n",
+     "2: width must lie from 16 to 16384 panel pixels"},
+    {"PanelOfTheLargestDoubles", "[panel]\nwidth = 1e308\nheight = 1e308\nbackground = \"#000000\"\n",
+     "2: width must lie from 16 to 16384 panel pixels"},
+    {"PanelNearTheLargestWholeNumber", "[panel]\nwidth = 800\nheight = 9200000000000000000\nbackground = \"#000000\"\n",
+     "3: height must lie from 16 to 16384 panel pixels"},
+    {"PanelTiny", "[panel]\nwidth = 1e-300\nheight = 400\nbackground = \"#000000\"\n",
+     "2: width must lie from 16 to 16384 panel pixels"},
+    {"PixelsPerMmHuge", PANEL "pixels_per_mm = 1e300\n", "5: pixels_per_mm must lie from 0.1 to 100"},
+    {"GaugeWidthMmHuge", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\nwidth_mm = 1e300\n",
+     "9: width_mm must lie from 1 to 1000 mm"},
+    {"GaugeWidthMmPastTheEdge", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 700\ny = 1\nwidth_mm = 50\n",
+     "9: the gauge reaches past the panel's right edge"},
+    {"GaugeWidthTiny", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\nwidth = 1e-300\n",
+     "9: width must lie from 1 to 16384 panel pixels"},
+    {"ShapeFarAway", PANEL "[[shape]]\nkind = \"rect\"\nx = 1e300\ny = 1\nwidth = 3\nheight = 3\ncolour = \"#000000\"\n",
+     "7: x must lie from -16384 to 16384 panel pixels"},
+    {"ShapeRadiusHuge",
+     PANEL "[[shape]]\nkind = \"frame\"\nx = 1\ny = 1\nwidth = 3\nheight = 3\nradius = 1e300\ncolour = \"#000000\"\n",
+     "11: radius must lie from 0 to 16384 panel pixels"},
+    {"LabelSizeHuge", PANEL "[[label]]\ntext = \"A\"\nx = 1\ny = 1\nsize = 1e300\n", "9: size must lie from 0 to 1024 panel pixels"},
+    // Modules name files of the module folder only.
+    {"GaugeModuleAPath", PANEL "[[gauge]]\nmodule = \"../../../../some/lib.so\"\nx = 1\ny = 1\n",
+     "6: module '../../../../some/lib.so' is no module name (letters, digits, '_', '-' and '.'; a file of the module "
+     "folder, named without its folder or \".so\")"},
+    {"GaugeModuleAbsolute", PANEL "[[gauge]]\nmodule = \"/usr/lib/x\"\nx = 1\ny = 1\n",
+     "6: module '/usr/lib/x' is no module name (letters, digits, '_', '-' and '.'; a file of the module folder, named "
+     "without its folder or \".so\")"},
+    {"GaugeModuleWithANewline", PANEL "[[gauge]]\nmodule = \"clo\\nck\"\nx = 1\ny = 1\n",
+     "6: module 'clo\\nck' is no module name (letters, digits, '_', '-' and '.'; a file of the module folder, named "
+     "without its folder or \".so\")"},
 };
 #undef PANEL
 
@@ -187,6 +219,19 @@ TEST_P(LayoutErrorTest, NamesTheFileTheLineAndTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(Layout, LayoutErrorTest, ::testing::ValuesIn(ErrorCases),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(LayoutFormat, TwentyThousandGaugesAreReadEachWithItsName) {
+  std::string text = "[panel]\nwidth = 16384\nheight = 16384\nbackground = \"#000000\"\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "[[gauge]]\nmodule = \"m" + std::to_string(i) + "\"\nx = " + std::to_string(i % 16000) + "\ny = 1\n";
+  text += "[[gauge]]\nmodule = \"m7\"\nx = 1\ny = 1\n";
+  try {
+    parse_layout(text, "many.toml");
+    FAIL() << "a module placed twice was accepted";
+  } catch (const LayoutError& e) {
+    EXPECT_STREQ(e.what(), "many.toml:80006: module 'm7' is placed already (line 33)");
+  }
+}
 
 TEST(LayoutFormat, ASyntaxErrorIsToldWithItsLine) {
   try {

@@ -1,5 +1,7 @@
 // The scenario format: what a file says, what is wrong with a file (by line),
 // and how a scenario is performed against the systems over time.
+#include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,13 +71,14 @@ points = [[10, 0],
     uint32_t id;
     double value;
     int line;
+    double hold_s = 0;
   };
-  // In time order; events at the same time keep the file's order.
+  // In time order; events at the same time keep the file's order. A held
+  // key is one event; its repeats come as time passes.
   const Expected expected[] = {
       {2, Kind::Set, token::BatterySwitch, 1, 10},   {2, Kind::Set, token::ComFrequency, 0x1850, 32},
       {3, Kind::KeyEvent, 0x10022, 7, 15},           {4, Kind::Fail, 20, 0, 20},
-      {4, Kind::Repair, 21, 0, 24},                  {5, Kind::KeyEvent, 0x102FC, 0, 4},
-      {5.1, Kind::KeyEvent, 0x102FC, 0, 4},          {5.2, Kind::KeyEvent, 0x102FC, 0, 4},
+      {4, Kind::Repair, 21, 0, 24},                  {5, Kind::KeyEvent, 0x102FC, 0, 4, 0.25},
       {6, Kind::Select, 4, 0, 28},
   };
   ASSERT_EQ(s.events.size(), std::size(expected));
@@ -86,6 +89,7 @@ points = [[10, 0],
     EXPECT_EQ(s.events[i].id, expected[i].id);
     EXPECT_EQ(s.events[i].value, expected[i].value);
     EXPECT_EQ(s.events[i].line, expected[i].line);
+    EXPECT_EQ(s.events[i].hold_s, expected[i].hold_s);
   }
   ASSERT_EQ(s.tracks.size(), 1u);
   EXPECT_EQ(s.tracks[0].token, token::Airspeed);
@@ -99,7 +103,7 @@ TEST(ScenarioFormat, AMissingFileIsNamed) {
     load_scenario("no/such/flight.toml");
     FAIL();
   } catch (const ScenarioError& e) {
-    EXPECT_STREQ(e.what(), "no/such/flight.toml: cannot be read");
+    EXPECT_STREQ(e.what(), "no/such/flight.toml: no such file");
   }
 }
 
@@ -135,6 +139,10 @@ const ErrorCase ErrorCases[] = {
      "5: hold_s must not be negative"},
     {"ZeroRepeatInterval", "duration_s = 10\n[[event]]\nt = 1\nkey = \"engine_start_left\"\nevery_s = 0\n",
      "5: every_s must be more than 0"},
+    {"TinyRepeatInterval", "duration_s = 10\n[[event]]\nt = 1\nkey = \"engine_start_left\"\nhold_s = 5\nevery_s = 0.0001\n",
+     "6: every_s must lie from 0.01 to 86400 s"},
+    {"EndlessHold", "duration_s = 10\n[[event]]\nt = 1\nkey = \"engine_start_left\"\nhold_s = 1e300\nevery_s = 1e-10\n",
+     "5: hold_s must lie from 0 to 86400 s"},
     {"HoldOnASet", "duration_s = 10\n[[event]]\nt = 1\nset = \"airspeed\"\nvalue = 2\nhold_s = 2\n",
      "6: 'hold_s' belongs to key events"},
     {"UnknownVariable", "duration_s = 10\n[[event]]\nt = 1\nset = \"airspeeed\"\nvalue = 1\n",
@@ -245,6 +253,59 @@ key = 0x10004
   ASSERT_EQ(systems.keys.size(), 4u);
   EXPECT_EQ(systems.keys[3].airspeed_then, 150) << "the file's order among equal times";
 }
+
+// A held key is performed as time passes: the same presses at the same
+// times whether the scenario is played in one stretch or frame by frame,
+// interleaved with other events in time and file order, ended by the
+// scenario's end; a day-long hold costs nothing up front.
+struct HoldCase {
+  const char* name;
+  const char* text;
+  double from_s, to_s;
+  std::vector<std::pair<uint32_t, double>> presses;  // (key event, time)
+};
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+
+const HoldCase HoldCases[] = {
+    {"RepeatsWhileHeldAmongOtherEvents",
+     "duration_s = 10\n[[event]]\nt = 5\nkey = 0x10001\nhold_s = 0.25\nevery_s = 0.1\n[[event]]\nt = 5.1\nkey = 0x10002\n",
+     -1, 10, {{0x10001, 5}, {0x10001, 5.1}, {0x10002, 5.1}, {0x10001, 5.2}}},
+    {"EndsWithTheScenario", "duration_s = 10\n[[event]]\nt = 9.8\nkey = 0x10001\nhold_s = 5\n", -1, 10,
+     {{0x10001, 9.8}, {0x10001, 9.9}, {0x10001, 10}}},
+    {"ADayLongHoldRepeatsInItsWindowOnly", "duration_s = 86400\n[[event]]\nt = 0\nkey = 0x10001\nhold_s = 86400\nevery_s = 0.01\n",
+     1000, 1000.035, {{0x10001, 1000.01}, {0x10001, 1000.02}, {0x10001, 1000.03}}},
+};
+
+class HeldKeys : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HeldKeys, ArePressedAsTimePasses) {
+  const HoldCase& c = GetParam();
+  const Scenario s = parse_scenario(c.text, "s.toml");
+  HostState state;
+  RecordingSystems systems;
+  std::vector<std::pair<uint32_t, double>> at_once, frame_by_frame;
+  double now = c.from_s;
+  s.apply(state, systems, c.from_s, c.to_s, [&](uint32_t id, uint32_t) { at_once.emplace_back(id, c.to_s); });
+  for (double t = c.from_s; t < c.to_s;) {
+    const double next = std::min(c.to_s, t + 1.0 / 18);
+    now = next;
+    s.apply(state, systems, t, next, [&](uint32_t id, uint32_t) { frame_by_frame.emplace_back(id, now); });
+    t = next;
+  }
+  ASSERT_EQ(at_once.size(), c.presses.size());
+  ASSERT_EQ(frame_by_frame.size(), c.presses.size());
+  for (size_t i = 0; i < c.presses.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(at_once[i].first, c.presses[i].first);
+    EXPECT_EQ(frame_by_frame[i].first, c.presses[i].first);
+    // Performed in the frame that holds its time.
+    EXPECT_GE(frame_by_frame[i].second, c.presses[i].second - 1e-9);
+    EXPECT_LT(frame_by_frame[i].second, c.presses[i].second + 1.0 / 18 + 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, HeldKeys, ::testing::ValuesIn(HoldCases),
+                         [](const ::testing::TestParamInfo<HoldCase>& info) { return std::string(info.param.name); });
 
 TEST(ScenarioApply, FailuresSelectionAndTheHostsOwnKeySender) {
   const Scenario s = parse_scenario(R"(duration_s = 10

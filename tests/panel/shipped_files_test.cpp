@@ -247,9 +247,14 @@ TEST_F(DemoFlight, SweepsTheSingleNeedleDials) {
 
 TEST_F(DemoFlight, StartsTheEnginesWithTheirHeldStartButtons) {
   int left = 0, right = 0;
-  for (const ScenarioEvent& e : scenario.events) {
-    left += e.kind == ScenarioEvent::Kind::KeyEvent && e.id == key::EngineStartLeft;
-    right += e.kind == ScenarioEvent::Kind::KeyEvent && e.id == key::EngineStartRight;
+  {
+    // Every press the whole flight performs, repeats of held buttons included.
+    HostState scratch;
+    auto scratch_systems = make_simulated_aircraft();
+    scenario.apply(scratch, *scratch_systems, -1, scenario.duration_s, [&](uint32_t id, uint32_t) {
+      left += id == key::EngineStartLeft;
+      right += id == key::EngineStartRight;
+    });
   }
   EXPECT_GT(left, 20) << "held, repeating";
   EXPECT_GT(right, 20);

@@ -594,7 +594,7 @@ TEST_P(WindowBadInput, IsRefusedWithOneLineNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, WindowBadInput,
-    testing::Values(BadInputCase{"MissingScript", {"--script", "FOLDER/none.script"}, "", "none.script: cannot be read"},
+    testing::Values(BadInputCase{"MissingScript", {"--script", "FOLDER/none.script"}, "", "none.script: no such file"},
                     BadInputCase{"BadScriptLine", {}, "0.5 jump\n", "bad.script:1: 'jump' is not an action"},
                     BadInputCase{"MissingLayout", {"--layout", "FOLDER/none.toml"}, "", "none.toml"},
                     BadInputCase{"MissingScenario", {"--scenario", "FOLDER/none.toml"}, "", "none.toml"},

@@ -3,6 +3,7 @@
 // and the ways the frame reaches the screen.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -353,12 +354,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptErrorCase{"1 quit now", "s.txt:1: 'quit' takes nothing"}));
 
 TEST(Script, AFileThatCannotBeReadIsNamed) {
-  const std::string path = test::new_temp_folder() + "/missing.script";
-  try {
-    load_input_script(path);
-    FAIL();
-  } catch (const ScriptError& e) {
-    EXPECT_EQ(std::string(e.what()), path + ": cannot be read");
+  const std::string folder = test::new_temp_folder();
+  mkfifo((folder + "/fifo.script").c_str(), 0600);
+  const std::pair<std::string, std::string> cases[] = {
+      {folder + "/missing.script", "no such file"},
+      {folder, "is a folder, not a file"},
+      {folder + "/fifo.script", "is not a regular file (a FIFO, device or socket is not read)"},
+      {"/dev/zero", "is not a regular file (a FIFO, device or socket is not read)"},
+  };
+  for (const auto& [path, says] : cases) {
+    try {
+      load_input_script(path);
+      ADD_FAILURE() << path << " accepted";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), path + ": " + says);
+    }
   }
 }
 
