@@ -448,9 +448,10 @@ class PresenterTest : public testing::TestWithParam<const char*> {
 
   void SetUp() override { open(1.0); }
   void TearDown() override { close(); }
+  // A window for the panel at `scale`; the panel itself is loaded once per test.
   void open(double scale, int bar_x = 20, int bar_y = 10) {
-    close();
-    session_ = std::make_unique<PanelSession>(parked_panel());
+    close_window();
+    if (!session_) session_ = std::make_unique<PanelSession>(parked_panel());
     view().set_scale(scale);
     box_.scale = view().scale();
     box_.x = bar_x;
@@ -462,11 +463,14 @@ class PresenterTest : public testing::TestWithParam<const char*> {
     presenter_ = make_presenter(window_, GetParam());
     EXPECT_STREQ(presenter_->kind(), GetParam());
   }
-  void close() {
+  void close_window() {
     presenter_.reset();
     frame_ = std::make_unique<PresentedFrame>();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+  }
+  void close() {
+    close_window();
     session_.reset();
   }
   PanelView& view() { return session_->view(); }
@@ -578,11 +582,12 @@ TEST_P(PresenterTest, APartialUpdatePresentsWhatAFullRedrawWould) {
     SCOPED_TRACE(c.name);
     open(c.scale);
     present(c.hotspots);
-    // Switches flipped and a needle moved by hand, one update each.
-    session_->host().state().variables.set(token::LandingLightsSwitch, 1);
+    // A switch flipped and a needle moved by hand, one update each.
+    VariableStore& v = session_->host().state().variables;
+    v.set(token::LandingLightsSwitch, 1 - v.number(token::LandingLightsSwitch));
     step_paused();
     present(c.hotspots);
-    session_->host().state().variables.set(token::Altitude, 12340);
+    v.set(token::Altitude, v.number(token::Altitude) + 12340);
     for (int i = 0; i < 5; ++i) {
       step_paused();
       present(c.hotspots);
