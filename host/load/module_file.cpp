@@ -43,6 +43,12 @@ std::string check_elf_header(const std::string& path) {
   if (std::filesystem::is_directory(path, ec)) return "is a folder, not a module file";
   std::ifstream f(path, std::ios::binary);
   if (!f) return "cannot be read";
+  return check_elf_headers(f);
+}
+
+}  // namespace
+
+std::string check_elf_headers(std::istream& f) {
   unsigned char ident[sizeof(Elf64_Ehdr)] = {};
   f.read(reinterpret_cast<char*>(ident), sizeof ident);
   if (size_t(f.gcount()) < sizeof ident || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return "not a shared library";
@@ -55,8 +61,10 @@ std::string check_elf_header(const std::string& path) {
   // refused here.
   f.seekg(0, std::ios::end);
   const uint64_t size = uint64_t(f.tellg());
-  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
-      header.e_phoff + uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) > size)
+  // (Offsets are compared with what is left of the file, so that a huge one
+  // cannot wrap round past the end.)
+  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 || header.e_phoff > size ||
+      uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) > size - header.e_phoff)
     return "cannot be loaded: its program headers lie outside the file (cut short?)";
   std::vector<Elf64_Phdr> phdrs(header.e_phnum);
   f.seekg(std::streamoff(header.e_phoff));
@@ -65,7 +73,7 @@ std::string check_elf_header(const std::string& path) {
   for (const Elf64_Phdr& ph : phdrs)
     if (ph.p_type != PT_NULL && ph.p_filesz > 0 && (ph.p_offset > size || ph.p_filesz > size - ph.p_offset))
       return "cannot be loaded: a segment lies outside the file (cut short?)";
-  if (header.e_shnum > 0 && header.e_shoff + uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > size)
+  if (header.e_shnum > 0 && (header.e_shoff > size || uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > size - header.e_shoff))
     return "cannot be loaded: its section headers lie outside the file (cut short?)";
 #if defined(__x86_64__)
   if (header.e_machine != EM_X86_64) return "built for another processor";
@@ -74,6 +82,8 @@ std::string check_elf_header(const std::string& path) {
 #endif
   return "";
 }
+
+namespace {
 
 struct PhdrSearch {
   const link_map* map;
@@ -104,17 +114,17 @@ std::string hex_id(int64_t id) {
   return buf;
 }
 
-bool ModuleFile::readable(const void* p, size_t n) const {
+bool ModuleFile::readable(const void* p, size_t n, size_t align) const {
   auto b = reinterpret_cast<uintptr_t>(p);
-  if (p == nullptr || b + n < b) return false;
+  if (p == nullptr || b + n < b || b % align != 0) return false;
   for (auto& s : segments_)
     if (s.read && b >= s.begin && b + n <= s.end) return true;
   return false;
 }
 
-bool ModuleFile::writable(const void* p, size_t n) const {
+bool ModuleFile::writable(const void* p, size_t n, size_t align) const {
   auto b = reinterpret_cast<uintptr_t>(p);
-  if (p == nullptr || b + n < b) return false;
+  if (p == nullptr || b + n < b || b % align != 0) return false;
   for (auto& s : segments_)
     if (s.read && s.write && b >= s.begin && b + n <= s.end) return true;
   return false;
@@ -186,7 +196,24 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   PhdrSearch search{map, &notes_, &loads};
   dl_iterate_phdr(collect_segments, &search);
   for (auto [b, e, flags] : loads) segments_.push_back({b, e, bool(flags & PF_R), bool(flags & PF_W), bool(flags & PF_X)});
+  collect_declaration_problems(out);
+}
 
+std::vector<std::string> ModuleFile::check_declarations() {
+  std::vector<std::string> found;
+  if (!handle_) {
+    found.push_back("is not loaded");
+    return found;
+  }
+  linkage_ = nullptr;
+  imports_ = nullptr;
+  gauge_ = nullptr;
+  elements_.clear();
+  collect_declaration_problems(found);
+  return found;
+}
+
+void ModuleFile::collect_declaration_problems(std::vector<std::string>& out) {
   void* linkage = dlsym(handle_, "Linkage");
   void* imports = dlsym(handle_, "ImportTable");
   if (!linkage || !imports) {
@@ -195,11 +222,11 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
                                        : "does not export ImportTable");
     return;
   }
-  if (!readable(linkage, sizeof(frame::Linkage))) {
+  if (!readable(linkage, sizeof(frame::Linkage), alignof(frame::Linkage))) {
     out.push_back("Linkage lies outside the module");
     return;
   }
-  if (!writable(imports, sizeof(frame::ImportTable))) {
+  if (!writable(imports, sizeof(frame::ImportTable), alignof(frame::ImportTable))) {
     out.push_back("ImportTable lies outside the module's writable data");
     return;
   }
@@ -215,7 +242,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   const auto* list = linkage_->gauges;
   size_t count = 0;
   for (; count <= MaxGaugesListed; ++count) {
-    if (!readable(list + count, sizeof *list)) {
+    if (!readable(list + count, sizeof *list, alignof(frame::GaugeHeader*))) {
       out.push_back("Linkage's gauge list lies outside the module");
       return;
     }
@@ -230,7 +257,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
                   " gauges (a module declares exactly one)");
     return;
   }
-  if (!writable(list[0], sizeof(frame::GaugeHeader))) {
+  if (!writable(list[0], sizeof(frame::GaugeHeader), alignof(frame::GaugeHeader))) {
     out.push_back("the gauge header lies outside the module's writable data");
     return;
   }
@@ -259,7 +286,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   if (g.default_width_mm == 0) out.push_back("the gauge declares a default width of 0 mm");
 
   read_bitmaps(out);
-  if (!readable(g.root_slot, sizeof(void*))) {
+  if (!readable(g.root_slot, sizeof(void*), alignof(void*))) {
     out.push_back("the gauge's root slot lies outside the module");
     return;
   }
@@ -269,6 +296,12 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
 }
 
 void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
+  if (bitmaps_read_) {
+    out.insert(out.end(), bitmap_problems_.begin(), bitmap_problems_.end());
+    return;
+  }
+  bitmaps_read_ = true;
+  const size_t first_problem = out.size();
   for (auto [begin, end] : notes_) {
     uintptr_t at = begin;
     while (at + 12 <= end) {
@@ -294,6 +327,7 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
       at += 12 + name_padded + desc_padded;
     }
   }
+  bitmap_problems_.assign(out.begin() + std::ptrdiff_t(first_problem), out.end());
 }
 
 void ModuleFile::check_elements(std::vector<std::string>& out) {
@@ -312,7 +346,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       out.push_back("the gauge has no root element");
       return;
     }
-    if (!writable(e, sizeof(frame::ElementHeader))) {
+    if (!writable(e, sizeof(frame::ElementHeader), alignof(frame::ElementHeader))) {
       out.push_back(where + " lies outside the module's writable data");
       return;
     }
@@ -324,19 +358,19 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       out.push_back("more than " + std::to_string(MaxElements) + " elements");
       return;
     }
-    size_t record = 0;
+    size_t record = 0, align = 1;
     switch (e->kind) {
-      case frame::ElementKind::StaticImage: record = sizeof(frame::StaticImageElement); break;
-      case frame::ElementKind::Needle: record = sizeof(frame::NeedleElement); break;
-      case frame::ElementKind::String: record = sizeof(frame::StringElement); break;
-      case frame::ElementKind::Icon: record = sizeof(frame::IconElement); break;
-      case frame::ElementKind::MovingImage: record = sizeof(frame::MovingImageElement); break;
+      case frame::ElementKind::StaticImage: record = sizeof(frame::StaticImageElement), align = alignof(frame::StaticImageElement); break;
+      case frame::ElementKind::Needle: record = sizeof(frame::NeedleElement), align = alignof(frame::NeedleElement); break;
+      case frame::ElementKind::String: record = sizeof(frame::StringElement), align = alignof(frame::StringElement); break;
+      case frame::ElementKind::Icon: record = sizeof(frame::IconElement), align = alignof(frame::IconElement); break;
+      case frame::ElementKind::MovingImage: record = sizeof(frame::MovingImageElement), align = alignof(frame::MovingImageElement); break;
     }
     if (record == 0) {
       out.push_back(where + " has unknown kind " + std::to_string(int(e->kind)));
       return;
     }
-    if (!writable(e, record)) {
+    if (!writable(e, record, align)) {
       out.push_back(where + " lies outside the module's writable data");
       return;
     }
@@ -357,7 +391,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
         code_or_null(reinterpret_cast<const void*>(n->callback.element), "callback");
         if (n->calibration_rows == 0 || n->calibration_rows > MaxCalibrationRows)
           out.push_back(where + ": calibration of " + std::to_string(n->calibration_rows) + " rows");
-        else if (!readable(n->calibration, sizeof(frame::NonlinearityTable) * n->calibration_rows))
+        else if (!readable(n->calibration, sizeof(frame::NonlinearityTable) * n->calibration_rows, alignof(frame::NonlinearityTable)))
           out.push_back(where + ": its calibration table lies outside the module");
         break;
       }
@@ -373,7 +407,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
         if (s->highlights) {
           size_t i = 0;
           for (; i <= MaxHighlights; ++i) {
-            if (!readable(s->highlights + i, sizeof(frame::HighlightRange))) {
+            if (!readable(s->highlights + i, sizeof(frame::HighlightRange), alignof(frame::HighlightRange))) {
               out.push_back(where + ": its highlight list lies outside the module");
               break;
             }
@@ -415,7 +449,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
     if (e->failure_list) {
       size_t i = 0;
       for (; i <= MaxFailureRecords; ++i) {
-        if (!readable(e->failure_list + i, sizeof(frame::FailureRecord))) {
+        if (!readable(e->failure_list + i, sizeof(frame::FailureRecord), alignof(frame::FailureRecord))) {
           out.push_back(where + ": its failure list lies outside the module");
           break;
         }
@@ -431,7 +465,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       std::vector<frame::ElementHeader*> kids;
       size_t i = 0;
       for (; i <= MaxChildren; ++i) {
-        if (!readable(e->children + i, sizeof(void*))) {
+        if (!readable(e->children + i, sizeof(void*), alignof(void*))) {
           out.push_back(where + ": its child list lies outside the module");
           return;
         }
@@ -452,7 +486,7 @@ std::vector<std::string> ModuleFile::check_mouse_list(const frame::MouseArea* li
   int depth = 0;
   for (size_t i = 0; i < MaxMouseAreas; ++i) {
     const std::string where = "mouse area " + std::to_string(i + 1);
-    if (!readable(list + i, sizeof(frame::MouseArea))) {
+    if (!readable(list + i, sizeof(frame::MouseArea), alignof(frame::MouseArea))) {
       out.push_back(where + " lies outside the module");
       return out;
     }
