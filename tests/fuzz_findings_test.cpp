@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "host/load/module_file.h"
+#include "host/panel/layout.h"
+#include "host/panel/scenario.h"
 #include "host/probe/probe.h"
 #include "support.h"
 
@@ -155,6 +157,63 @@ TEST(FuzzFindings, ProbeStepsAreBounded) {
     }
     if (c.says.empty()) EXPECT_EQ(error, "");
     else EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+// Shown by the scenario target (on inputs written for it): a held button's count of repeats came from
+// hold_s / every_s unbounded, so a huge ratio was cast to int out of range
+// (undefined behaviour) and a merely large one filled the memory with
+// events. More than 100000 repeats are refused on the hold_s line.
+TEST(FuzzFindings, HeldButtonRepeatsAreBounded) {
+  struct Case {
+    const char* hold_s;
+    const char* every_s;
+    size_t events;     // when accepted
+    std::string says;  // when refused
+  } cases[] = {
+      {"1e300", "1e-300", 0, "fuzz.toml:5: hold_s / every_s gives more than 100000 repeats"},
+      {"100000", "0.0001", 0, "fuzz.toml:5: hold_s / every_s gives more than 100000 repeats"},
+      {"10000", "0.1", 100001, ""},
+      {"1", "0.25", 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hold_s) + " / " + c.every_s);
+    const std::string text = std::string("duration_s = 10\n[[event]]\nt = 1\nkey = \"engine_start_left\"\nhold_s = ") +
+                             c.hold_s + "\nevery_s = " + c.every_s + "\n";
+    try {
+      const Scenario s = parse_scenario(text, "fuzz.toml");
+      EXPECT_EQ(c.says, "");
+      EXPECT_EQ(s.events.size(), c.events);
+    } catch (const ScenarioError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(c.says, "");
+    }
+  }
+}
+
+// Shown by the layout target (on an input written for it): a gauge off a
+// panel wider than any int had the panel's width cast to int for the
+// message (undefined behaviour). The message gives the width as written.
+TEST(FuzzFindings, OffThePanelMessagesTakeAnyWidth) {
+  struct Case {
+    const char* width;
+    const char* x;
+    std::string says;
+  } cases[] = {
+      {"1e300", "-1", "fuzz.toml:8: x lies off the panel (0 to 1e+300)"},
+      {"1600", "1600", "fuzz.toml:8: x lies off the panel (0 to 1600)"},
+      {"1600.5", "-0.5", "fuzz.toml:8: x lies off the panel (0 to 1600.5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::string text = std::string("[panel]\nwidth = ") + c.width +
+                             "\nheight = 100\nbackground = \"#000000\"\n\n[[gauge]]\nmodule = \"a\"\nx = " + c.x + "\ny = 0\n";
+    try {
+      parse_layout(text, "fuzz.toml");
+      ADD_FAILURE() << "accepted";
+    } catch (const LayoutError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -108,7 +108,11 @@ void read_event(const std::string& name, const toml::table& table, double durati
       if (!(every > 0)) fail<E>(name, *n, "every_s must be more than 0");
     }
     // A held button: the event again at every interval while it is down.
-    const int repeats = int(std::floor(hold / every + 1e-9));
+    // (Bounded: a hold of hours at a tiny interval would fill the memory.)
+    constexpr double MaxRepeats = 100000;
+    const double count = std::floor(hold / every + 1e-9);
+    if (!(count <= MaxRepeats)) fail<E>(name, *table.get("hold_s"), "hold_s / every_s gives more than 100000 repeats of the key event");
+    const int repeats = int(count);
     for (int i = 0; i <= repeats; ++i) {
       ScenarioEvent r = e;
       r.time_s = std::min(duration, e.time_s + i * every);
