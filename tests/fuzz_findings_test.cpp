@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <type_traits>
 
 #include "host/load/module_file.h"
 #include "host/panel/layout.h"
@@ -35,8 +36,10 @@ const frame::ElementHeader* first_element(const ModuleFile& m, const std::functi
 // Found by the module image target: a declaration pointer that lies in the
 // module but is not aligned for its record was read in place (misaligned
 // loads, undefined behaviour). Every such pointer is now refused, as one
-// outside the module is.
-TEST(FuzzFindings, MisalignedDeclarationPointersAreRefused) {
+// outside the module is. Seen while reading the walk for that target: a
+// pointer near the top of the address space, whose next entries lie past
+// it, was stepped through as a pointer (an overflow, undefined behaviour).
+TEST(FuzzFindings, MisalignedAndWrappingDeclarationPointersAreRefused) {
   auto module = ModuleFile::open(test::test_module("test_elements"));
   void* handle = dlopen(module->path().c_str(), RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(handle, nullptr);
@@ -50,40 +53,43 @@ TEST(FuzzFindings, MisalignedDeclarationPointersAreRefused) {
       const_cast<frame::ElementHeader*>(first_element(*module, [](auto& e) { return e.kind == frame::ElementKind::String; })));
   ASSERT_TRUE(needle && failing && text && text->highlights);
 
+  // A change to one pointer field, and putting it back.
+  using Change = std::pair<std::function<void()>, std::function<void()>>;
   auto nudge = [](auto& field) {
     auto saved = field;
-    return std::pair{std::function<void()>([&field] { field = nudged(field); }),
-                     std::function<void()>([&field, saved] { field = saved; })};
+    return Change([&field] { field = nudged(field); }, [&field, saved] { field = saved; });
   };
-  const std::pair<const char*, std::pair<std::function<void()>, std::function<void()>>> pointers[] = {
-      {"Linkage's gauge list", nudge(linkage.gauges)},
-      {"the gauge's root slot", nudge(gauge.root_slot)},
-      {"the root element", nudge(gauge.root_slot[0])},
-      {"a child list", nudge(root.children)},
-      {"a needle's calibration", nudge(needle->calibration)},
-      {"a failure list", nudge(failing->failure_list)},
-      {"a highlight list", nudge(text->highlights)},
-      {"the mouse area list", nudge(gauge.mouse_areas)},
+  auto top = [](auto& field) {
+    auto saved = field;
+    using P = std::remove_reference_t<decltype(field)>;
+    return Change([&field] { field = reinterpret_cast<P>(~uintptr_t(0) - 7); }, [&field, saved] { field = saved; });
   };
-  const std::string says[] = {
-      "Linkage's gauge list lies outside the module",
-      "the gauge's root slot lies outside the module",
-      "the root element lies outside the module's writable data",
-      "the root element: its child list lies outside the module",
-      "its calibration table lies outside the module",
-      "its failure list lies outside the module",
-      "its highlight list lies outside the module",
-      "mouse area 1 lies outside the module",
+  struct Case {
+    const char* what;
+    Change change;
+    std::string says;
+  } cases[] = {
+      {"Linkage's gauge list, one byte on", nudge(linkage.gauges), "Linkage's gauge list lies outside the module"},
+      {"the gauge's root slot, one byte on", nudge(gauge.root_slot), "the gauge's root slot lies outside the module"},
+      {"the root element, one byte on", nudge(gauge.root_slot[0]), "the root element lies outside the module's writable data"},
+      {"a child list, one byte on", nudge(root.children), "the root element: its child list lies outside the module"},
+      {"a needle's calibration, one byte on", nudge(needle->calibration), "its calibration table lies outside the module"},
+      {"a failure list, one byte on", nudge(failing->failure_list), "its failure list lies outside the module"},
+      {"a highlight list, one byte on", nudge(text->highlights), "its highlight list lies outside the module"},
+      {"the mouse area list, one byte on", nudge(gauge.mouse_areas), "mouse area 1 lies outside the module"},
+      {"Linkage's gauge list at the top", top(linkage.gauges), "Linkage's gauge list lies outside the module"},
+      {"a child list at the top", top(root.children), "the root element: its child list lies outside the module"},
+      {"the mouse area list at the top", top(gauge.mouse_areas), "mouse area 1 lies outside the module"},
   };
   ASSERT_EQ(module->check_declarations(), std::vector<std::string>{});
-  for (size_t i = 0; i < std::size(pointers); ++i) {
-    SCOPED_TRACE(pointers[i].first);
-    pointers[i].second.first();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change.first();
     const auto found = module->check_declarations();
-    pointers[i].second.second();
+    c.change.second();
     ASSERT_FALSE(found.empty());
     bool told = false;
-    for (const std::string& p : found) told = told || p.find(says[i]) != std::string::npos;
+    for (const std::string& p : found) told = told || p.find(c.says) != std::string::npos;
     EXPECT_TRUE(told) << found.front();
     EXPECT_EQ(module->check_declarations(), std::vector<std::string>{}) << "the image as built checks again";
   }

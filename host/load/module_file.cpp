@@ -29,6 +29,14 @@ constexpr uint32_t MaxIconStates = 4096;
 constexpr size_t MaxNameLength = 256;
 constexpr char BitmapNoteName[] = "GAUGEBMP";
 
+// The address of a list's i-th entry, reckoned as a number: a module's
+// pointer may be anything, and pointer arithmetic past the address space is
+// undefined. What it gives is checked before it is read.
+template <class T>
+const T* nth(const T* list, size_t i) {
+  return reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(list) + i * sizeof(T));
+}
+
 std::string file_stem(const std::string& path) {
   std::string stem = std::filesystem::path(path).filename().string();
   if (stem.size() > 3 && stem.ends_with(".so")) stem.resize(stem.size() - 3);
@@ -242,7 +250,7 @@ void ModuleFile::collect_declaration_problems(std::vector<std::string>& out) {
   const auto* list = linkage_->gauges;
   size_t count = 0;
   for (; count <= MaxGaugesListed; ++count) {
-    if (!readable(list + count, sizeof *list, alignof(frame::GaugeHeader*))) {
+    if (!readable(nth(list, count), sizeof *list, alignof(frame::GaugeHeader*))) {
       out.push_back("Linkage's gauge list lies outside the module");
       return;
     }
@@ -266,7 +274,7 @@ void ModuleFile::collect_declaration_problems(std::vector<std::string>& out) {
   if (g.header_version != frame::HeaderVersion700 && g.header_version != frame::HeaderVersion610)
     out.push_back("header version " + std::to_string(g.header_version) + " (700 or 610 expected)");
   bool named = false;
-  for (size_t i = 0; i < MaxNameLength && readable(g.gauge_name + i, 1); ++i)
+  for (size_t i = 0; i < MaxNameLength && readable(nth(g.gauge_name, i), 1); ++i)
     if (g.gauge_name[i] == '\0') {
       named = i > 0;
       break;
@@ -407,7 +415,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
         if (s->highlights) {
           size_t i = 0;
           for (; i <= MaxHighlights; ++i) {
-            if (!readable(s->highlights + i, sizeof(frame::HighlightRange), alignof(frame::HighlightRange))) {
+            if (!readable(nth(s->highlights, i), sizeof(frame::HighlightRange), alignof(frame::HighlightRange))) {
               out.push_back(where + ": its highlight list lies outside the module");
               break;
             }
@@ -449,7 +457,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
     if (e->failure_list) {
       size_t i = 0;
       for (; i <= MaxFailureRecords; ++i) {
-        if (!readable(e->failure_list + i, sizeof(frame::FailureRecord), alignof(frame::FailureRecord))) {
+        if (!readable(nth(e->failure_list, i), sizeof(frame::FailureRecord), alignof(frame::FailureRecord))) {
           out.push_back(where + ": its failure list lies outside the module");
           break;
         }
@@ -465,7 +473,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       std::vector<frame::ElementHeader*> kids;
       size_t i = 0;
       for (; i <= MaxChildren; ++i) {
-        if (!readable(e->children + i, sizeof(void*), alignof(void*))) {
+        if (!readable(nth(e->children, i), sizeof(void*), alignof(void*))) {
           out.push_back(where + ": its child list lies outside the module");
           return;
         }
@@ -486,7 +494,7 @@ std::vector<std::string> ModuleFile::check_mouse_list(const frame::MouseArea* li
   int depth = 0;
   for (size_t i = 0; i < MaxMouseAreas; ++i) {
     const std::string where = "mouse area " + std::to_string(i + 1);
-    if (!readable(list + i, sizeof(frame::MouseArea), alignof(frame::MouseArea))) {
+    if (!readable(nth(list, i), sizeof(frame::MouseArea), alignof(frame::MouseArea))) {
       out.push_back(where + " lies outside the module");
       return out;
     }
