@@ -29,6 +29,12 @@ function(add_gauge_module)
   target_link_libraries(${GM_NAME} PRIVATE frame_headers)
   target_include_directories(${GM_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${GM_NAME} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
+  if(PANEL_FUZZ)
+    # The host is what is fuzzed. A module's own data carries no redzones, as
+    # a module built by anyone else would not, so that the host may read any
+    # byte of it that the image holds.
+    target_compile_options(${GM_NAME} PRIVATE -fno-sanitize=address)
+  endif()
   target_link_options(${GM_NAME} PRIVATE -Wl,--version-script=${FRAME_EXPORTS_MAP} -Wl,-z,noexecstack)
   set_target_properties(${GM_NAME} PROPERTIES
     PREFIX "" SUFFIX ".so"

@@ -129,7 +129,7 @@ const Case Cases[] = {
     {"ASpaceBeforeAToken", {"probe", "pitot_heat", "--do", "set: 13=1"}, 2, "TOKEN must be a whole number"},
     {"ASubnormalValue", {"probe", "{tests}/test_elements.so", "--do", "set:100=1e-320", "--do", "update"}, 0, "\"value\": 1e-320"},
     {"AHoldOfEndlessUpdates", {"probe", "pitot_heat", "--do", "dt:1e-300", "--do", "hold:1,1,3600"}, 2,
-     "a hold of 3600 s at the present dt takes more than 1000000 updates"},
+     "a hold of 3600 s in steps of 1e-300 s is more than 1000000 steps"},
     {"AValueBeyondAnyDouble", {"probe", "pitot_heat", "--do", "set:61=1e400"}, 2, "beyond the range of a 64-bit float"},
     {"AnInfiniteValueShowsAsNull", {"probe", "{tests}/test_elements.so", "--do", "set:100=inf", "--do", "update"}, 0,
      "\"value\": null"},

@@ -1,13 +1,12 @@
 // The panel command: the interactive panel window, pictures and checks of
 // gauge modules, and scripted probes of one gauge.
-#include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "host/cli/command_line.h"
 #include "host/compose/panel_session.h"
 #include "host/draw/renderer.h"
 #include "host/load/module_file.h"
@@ -15,7 +14,6 @@
 #include "host/probe/probe.h"
 #include "host/sanitizer_suppressions.h"
 #include "host/window/window.h"
-#include "host/window/window_cli.h"
 
 namespace {
 
@@ -104,18 +102,7 @@ int run_probe_command(const panel::ProbeOptions& options) {
   return ExitBadInput;
 }
 
-struct RenderOptions {
-  panel::ProbeOptions probe;
-  std::string layout;
-  std::string scenario;
-  double at_s = 0;
-  std::string out = "gauge.png";
-  double scale = 1.0;
-  bool night = false;
-  bool all = false;
-  bool transparent = false;
-  bool at_given = false;
-};
+using panel::RenderOptions;
 
 std::string format_scale(double scale) {
   char text[32];
@@ -135,7 +122,7 @@ std::string gauge_picture_problem(const ModuleFile& m, double scale) {
 }
 
 // A sheet of every module found, each after its actions, side by side.
-int render_all(const RenderOptions& o) {
+int render_all(const panel::RenderOptions& o) {
   const std::string dir = module_dir_or_default(o.probe.module_dir);
   if (!usable_module_dir(dir)) return ExitBadInput;
   auto files = panel::find_module_files(dir);
@@ -210,7 +197,7 @@ int render_all(const RenderOptions& o) {
 }
 
 // The whole panel of a layout, as it stands at a moment of a scenario.
-int render_panel(const RenderOptions& o) {
+int render_panel(const panel::RenderOptions& o) {
   try {
     panel::PanelSessionOptions so;
     so.module_dir = o.probe.module_dir;
@@ -251,32 +238,9 @@ int render_panel(const RenderOptions& o) {
   return ExitBadInput;
 }
 
-int run_render(RenderOptions o) {
-  if (!(o.scale > 0) || o.scale > 16) {
-    error_line("--scale must be above 0 and at most 16");
-    return ExitBadInput;
-  }
-  if (!(o.at_s >= 0) || o.at_s > 24 * 3600) {
-    error_line("--at must be from 0 to 86400 seconds");
-    return ExitBadInput;
-  }
-  // Every option is used by the form chosen, or refused: none is ignored.
-  const bool whole_panel = !o.all && o.probe.module.empty();
-  const char* refused = nullptr;
-  if (o.all && !o.probe.module.empty()) refused = "render takes either a MODULE or --all, not both";
-  else if (o.all && (!o.layout.empty() || !o.scenario.empty())) refused = "render --all draws every module; it takes no --layout or --scenario";
-  else if (!o.all && !whole_panel && (!o.layout.empty() || !o.scenario.empty()))
-    refused = "render takes either a MODULE or --layout/--scenario, not both";
-  else if (!whole_panel && o.at_given)
-    refused = "--at belongs to the whole panel (--layout, --scenario); one gauge runs its --do actions (update, dt)";
-  else if (whole_panel && o.probe.systems) refused = "--systems belongs to one gauge: the whole panel always flies the simulated aircraft";
-  else if (whole_panel && o.transparent) refused = "--transparent belongs to one gauge or --all: the whole panel is opaque";
-  if (refused) {
-    error_line(refused);
-    return ExitBadInput;
-  }
+int run_render(const panel::RenderOptions& o) {
   if (o.all) return render_all(o);
-  if (whole_panel) return render_panel(o);
+  if (o.probe.module.empty()) return render_panel(o);
   try {
     panel::ProbeSession session(o.probe);
     if (std::string problem = gauge_picture_problem(session.module(), o.scale); !problem.empty()) {
@@ -311,70 +275,22 @@ bool has_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"The instrument panel of a twin-engine jet: the panel window, gauge pictures, module checks and probes."};
-  app.require_subcommand(0, 1);
-  std::string module_dir;
-  app.add_option("--modules", module_dir, "Folder of the module files (default: $PANEL_MODULE_DIR, or 'modules' beside this program)");
-
-  panel::WindowOptions window_options;
-  auto* run = app.add_subcommand("run", "Open the panel window (the default): all gauges, the default layout and the demo flight");
-  panel::add_window_options(*run, window_options);
-  run->footer(panel::WindowKeyHelp);
-  app.footer(std::string("With no subcommand the panel window opens, as 'panel run'.\n\n") + panel::WindowKeyHelp);
-
-  auto* list = app.add_subcommand("list", "List the modules found, with gauge name, header version, width, background size and bitmaps");
-
-  std::vector<std::string> check_files;
-  auto* check = app.add_subcommand("check", "Check module files: exports, declarations and bitmaps; report each problem");
-  check->add_option("FILE", check_files, "Module files to check")->required();
-
-  panel::ProbeOptions probe_options;
-  auto* probe = app.add_subcommand("probe", "Load one module, perform the actions given, and print JSON of what the gauge shows");
-  probe->add_option("MODULE", probe_options.module, "A deliverable's name (found in the module folder) or a path to a module file")->required();
-  probe->add_flag("--systems", probe_options.systems, "Let the simulated aircraft answer key events (otherwise variables hold exactly what was set)");
-  probe->add_option("--do", probe_options.actions,
-                    "Actions, in order: set:TOKEN=VALUE, fail:KEY, repair:KEY, select:ID, update[:N], dt:SECONDS, click:X,Y, hold:X,Y,SECONDS");
-
-  RenderOptions render_options;
-  auto* render = app.add_subcommand("render",
-                                    "Draw one gauge after the actions given, or the whole panel of a layout at a moment of a "
-                                    "scenario, into a PNG");
-  render->add_option("MODULE", render_options.probe.module,
-                     "A deliverable's name or a path to a module file (none: the whole panel)");
-  render->add_option("--layout", render_options.layout, "Panel layout file (default: the shipped default layout)");
-  render->add_option("--scenario", render_options.scenario, "Flight scenario file to play before drawing");
-  render->add_option("--at", render_options.at_s, "Seconds of the scenario (or of host time) to run first (default 0)");
-  render->add_flag("--all", render_options.all, "Draw every module found, side by side");
-  render->add_flag("--systems", render_options.probe.systems, "Let the simulated aircraft answer key events and give its parked values");
-  render->add_option("--do", render_options.probe.actions,
-                     "Actions, as for probe; for the whole panel set, fail, repair and select, applied at --at");
-  render->add_flag("--night", render_options.night, "Night lighting: the panel dark, luminous parts lit by the panel lights");
-  render->add_option("--scale", render_options.scale, "Device pixels per gauge pixel (default 1)");
-  render->add_option("--out", render_options.out, "The PNG file to write (default gauge.png)");
-  render->add_flag("--transparent", render_options.transparent, "Leave what the gauge does not draw transparent");
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e);
-    error_line(e.what());
-    return ExitBadInput;
+  panel::CommandLine line;
+  if (const int status = line.parse(argc, argv, std::cout, std::cerr); status != panel::CommandLine::Proceed) return status;
+  using Command = panel::CommandLine::Command;
+  switch (line.command) {
+    case Command::List: return run_list(line.module_dir);
+    case Command::Check: return run_check(line.check_files);
+    case Command::Probe: return run_probe_command(line.probe);
+    case Command::Render: return run_render(line.render);
+    case Command::Window: break;
   }
-  probe_options.module_dir = module_dir;
-  render_options.probe.module_dir = module_dir;
-  render_options.at_given = render->count("--at") > 0;
-
-  window_options.module_dir = module_dir;
-  if (*list) return run_list(module_dir);
-  if (*check) return run_check(check_files);
-  if (*probe) return run_probe_command(probe_options);
-  if (*render) return run_render(render_options);
-  if (!usable_module_dir(module_dir_or_default(module_dir))) return ExitBadInput;
+  if (!usable_module_dir(module_dir_or_default(line.module_dir))) return ExitBadInput;
   if (!has_display()) {
     error_line(
         "no display to open the panel window on (neither DISPLAY nor WAYLAND_DISPLAY is set); draw the panel headless "
         "instead: panel render [--scenario FILE --at SECONDS] --out FILE.png");
     return ExitFailure;
   }
-  return panel::run_window(window_options);
+  return panel::run_window(line.window);
 }

@@ -332,7 +332,7 @@ void GaugeInstance::service_mouse_register(frame::MouseArea* list, bool on) {
 }
 
 void GaugeInstance::service_lookup(frame::ModuleVar* var) {
-  if (!module_.writable(var, sizeof *var)) {
+  if (!module_.writable(var, sizeof *var, alignof(frame::ModuleVar))) {
     host_.warn(module_.path() + ": looked up a variable record outside its own data; ignored");
     return;
   }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string_view>
 
@@ -35,6 +36,14 @@ constexpr uint32_t MaxIconStates = 4096;
 constexpr size_t MaxNameLength = 256;
 constexpr char BitmapNoteName[] = "GAUGEBMP";
 
+// The address of a list's i-th entry, reckoned as a number: a module's
+// pointer may be anything, and pointer arithmetic past the address space is
+// undefined. What it gives is checked before it is read.
+template <class T>
+const T* nth(const T* list, size_t i) {
+  return reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(list) + i * sizeof(T));
+}
+
 std::string file_stem(const std::string& path) {
   std::string stem = std::filesystem::path(path).filename().string();
   if (stem.size() > 3 && stem.ends_with(".so")) stem.resize(stem.size() - 3);
@@ -46,6 +55,9 @@ std::string file_stem(const std::string& path) {
 constexpr uint64_t MaxModuleFileBytes = 256ull << 20;
 // Bounds on the dynamic symbol table and its names read from the file.
 constexpr uint64_t MaxDynamicSymbolBytes = 16ull << 20;
+
+// Reads [offset, offset + n) of a module file's bytes; false when they are not all there.
+using ByteReader = std::function<bool(uint64_t offset, void* out, size_t n)>;
 
 // Reads [offset, offset + n) of an open file; false when it is not all there.
 bool read_at(int fd, uint64_t offset, void* out, size_t n) {
@@ -61,11 +73,11 @@ bool read_at(int fd, uint64_t offset, void* out, size_t n) {
 
 // Whether the file's dynamic symbol table defines Linkage and ImportTable;
 // told from the file alone, before the loader runs any of its code.
-std::string check_exports_in_file(int fd, const Elf64_Ehdr& header, uint64_t size) {
+std::string check_exports_in_file(const ByteReader& read_at, const Elf64_Ehdr& header, uint64_t size) {
   if (header.e_shnum == 0 || header.e_shentsize != sizeof(Elf64_Shdr))
     return "has no section table, so its exports cannot be checked before it is loaded";
   std::vector<Elf64_Shdr> sections(header.e_shnum);
-  if (!read_at(fd, header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return "cannot be read";
+  if (!read_at(header.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr))) return "cannot be read";
   auto inside = [size](const Elf64_Shdr& s) { return s.sh_offset <= size && s.sh_size <= size - s.sh_offset; };
   bool linkage = false, imports = false, table = false;
   for (const Elf64_Shdr& symtab : sections) {
@@ -78,8 +90,8 @@ std::string check_exports_in_file(int fd, const Elf64_Ehdr& header, uint64_t siz
       return "its dynamic symbol table is too large for a gauge module";
     std::vector<Elf64_Sym> symbols(symtab.sh_size / sizeof(Elf64_Sym));
     std::string names(strtab.sh_size, '\0');
-    if (!read_at(fd, symtab.sh_offset, symbols.data(), symbols.size() * sizeof(Elf64_Sym)) ||
-        !read_at(fd, strtab.sh_offset, names.data(), names.size()))
+    if (!read_at(symtab.sh_offset, symbols.data(), symbols.size() * sizeof(Elf64_Sym)) ||
+        !read_at(strtab.sh_offset, names.data(), names.size()))
       return "cannot be read";
     for (const Elf64_Sym& sym : symbols) {
       if (sym.st_shndx == SHN_UNDEF || ELF64_ST_BIND(sym.st_info) == STB_LOCAL || sym.st_name >= names.size()) continue;
@@ -112,8 +124,14 @@ std::string check_elf_file(const std::string& path) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return "is not a regular file (a FIFO, device or socket is not read)";
   const uint64_t size = uint64_t(st.st_size);
   if (size > MaxModuleFileBytes) return "is larger than " + std::to_string(MaxModuleFileBytes >> 20) + " MiB: no gauge module";
+  return check_elf_image([fd](uint64_t offset, void* out, size_t n) { return read_at(fd, offset, out, n); }, size);
+}
+
+}  // namespace
+
+std::string check_elf_image(const std::function<bool(uint64_t, void*, size_t)>& read_at, uint64_t size) {
   Elf64_Ehdr header{};
-  if (size < sizeof header || !read_at(fd, 0, &header, sizeof header) ||
+  if (size < sizeof header || !read_at(0, &header, sizeof header) ||
       std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
     return "not a shared library";
   if (header.e_ident[EI_CLASS] != ELFCLASS64) return "not a 64-bit shared library";
@@ -121,11 +139,13 @@ std::string check_elf_file(const std::string& path) {
   // The loader maps segments straight from the file: a segment that the file
   // does not hold in full would fault on first touch, so such a file is
   // refused here.
-  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
-      header.e_phoff + uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) > size)
+  // (Offsets are compared with what is left of the file, so that a huge one
+  // cannot wrap round past the end.)
+  if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 || header.e_phoff > size ||
+      uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) > size - header.e_phoff)
     return "cannot be loaded: its program headers lie outside the file (cut short?)";
   std::vector<Elf64_Phdr> phdrs(header.e_phnum);
-  if (!read_at(fd, header.e_phoff, phdrs.data(), phdrs.size() * sizeof(Elf64_Phdr))) return "cannot be read";
+  if (!read_at(header.e_phoff, phdrs.data(), phdrs.size() * sizeof(Elf64_Phdr))) return "cannot be read";
   for (const Elf64_Phdr& ph : phdrs)
     if (ph.p_type != PT_NULL && ph.p_filesz > 0 && (ph.p_offset > size || ph.p_filesz > size - ph.p_offset))
       return "cannot be loaded: a segment lies outside the file (cut short?)";
@@ -136,8 +156,26 @@ std::string check_elf_file(const std::string& path) {
 #elif defined(__aarch64__)
   if (header.e_machine != EM_AARCH64) return "built for another processor";
 #endif
-  return check_exports_in_file(fd, header, size);
+  return check_exports_in_file(read_at, header, size);
 }
+
+std::string check_elf_headers(std::istream& file) {
+  std::string bytes;
+  char buffer[1 << 16];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    bytes.append(buffer, size_t(file.gcount()));
+    if (bytes.size() > MaxModuleFileBytes) return "is larger than " + std::to_string(MaxModuleFileBytes >> 20) + " MiB: no gauge module";
+  }
+  return check_elf_image(
+      [&bytes](uint64_t offset, void* out, size_t n) {
+        if (offset > bytes.size() || n > bytes.size() - offset) return false;
+        std::memcpy(out, bytes.data() + offset, n);
+        return true;
+      },
+      bytes.size());
+}
+
+namespace {
 
 struct PhdrSearch {
   const link_map* map;
@@ -168,17 +206,17 @@ std::string hex_id(int64_t id) {
   return buf;
 }
 
-bool ModuleFile::readable(const void* p, size_t n) const {
+bool ModuleFile::readable(const void* p, size_t n, size_t align) const {
   auto b = reinterpret_cast<uintptr_t>(p);
-  if (p == nullptr || b + n < b) return false;
+  if (p == nullptr || b + n < b || b % align != 0) return false;
   for (auto& s : segments_)
     if (s.read && b >= s.begin && b + n <= s.end) return true;
   return false;
 }
 
-bool ModuleFile::writable(const void* p, size_t n) const {
+bool ModuleFile::writable(const void* p, size_t n, size_t align) const {
   auto b = reinterpret_cast<uintptr_t>(p);
-  if (p == nullptr || b + n < b) return false;
+  if (p == nullptr || b + n < b || b % align != 0) return false;
   for (auto& s : segments_)
     if (s.read && s.write && b >= s.begin && b + n <= s.end) return true;
   return false;
@@ -250,7 +288,24 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   PhdrSearch search{map, &notes_, &loads};
   dl_iterate_phdr(collect_segments, &search);
   for (auto [b, e, flags] : loads) segments_.push_back({b, e, bool(flags & PF_R), bool(flags & PF_W), bool(flags & PF_X)});
+  collect_declaration_problems(out);
+}
 
+std::vector<std::string> ModuleFile::check_declarations() {
+  std::vector<std::string> found;
+  if (!handle_) {
+    found.push_back("is not loaded");
+    return found;
+  }
+  linkage_ = nullptr;
+  imports_ = nullptr;
+  gauge_ = nullptr;
+  elements_.clear();
+  collect_declaration_problems(found);
+  return found;
+}
+
+void ModuleFile::collect_declaration_problems(std::vector<std::string>& out) {
   void* linkage = dlsym(handle_, "Linkage");
   void* imports = dlsym(handle_, "ImportTable");
   if (!linkage || !imports) {
@@ -259,11 +314,11 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
                                        : "does not export ImportTable");
     return;
   }
-  if (!readable(linkage, sizeof(frame::Linkage))) {
+  if (!readable(linkage, sizeof(frame::Linkage), alignof(frame::Linkage))) {
     out.push_back("Linkage lies outside the module");
     return;
   }
-  if (!writable(imports, sizeof(frame::ImportTable))) {
+  if (!writable(imports, sizeof(frame::ImportTable), alignof(frame::ImportTable))) {
     out.push_back("ImportTable lies outside the module's writable data");
     return;
   }
@@ -279,7 +334,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   const auto* list = linkage_->gauges;
   size_t count = 0;
   for (; count <= MaxGaugesListed; ++count) {
-    if (!readable(list + count, sizeof *list)) {
+    if (!readable(nth(list, count), sizeof *list, alignof(frame::GaugeHeader*))) {
       out.push_back("Linkage's gauge list lies outside the module");
       return;
     }
@@ -294,7 +349,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
                   " gauges (a module declares exactly one)");
     return;
   }
-  if (!writable(list[0], sizeof(frame::GaugeHeader))) {
+  if (!writable(list[0], sizeof(frame::GaugeHeader), alignof(frame::GaugeHeader))) {
     out.push_back("the gauge header lies outside the module's writable data");
     return;
   }
@@ -303,7 +358,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   if (g.header_version != frame::HeaderVersion700 && g.header_version != frame::HeaderVersion610)
     out.push_back("header version " + std::to_string(g.header_version) + " (700 or 610 expected)");
   bool named = false;
-  for (size_t i = 0; i < MaxNameLength && readable(g.gauge_name + i, 1); ++i)
+  for (size_t i = 0; i < MaxNameLength && readable(nth(g.gauge_name, i), 1); ++i)
     if (g.gauge_name[i] == '\0') {
       named = i > 0;
       break;
@@ -323,7 +378,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   if (g.default_width_mm == 0) out.push_back("the gauge declares a default width of 0 mm");
 
   read_bitmaps(out);
-  if (!readable(g.root_slot, sizeof(void*))) {
+  if (!readable(g.root_slot, sizeof(void*), alignof(void*))) {
     out.push_back("the gauge's root slot lies outside the module");
     return;
   }
@@ -333,6 +388,12 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
 }
 
 void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
+  if (bitmaps_read_) {
+    out.insert(out.end(), bitmap_problems_.begin(), bitmap_problems_.end());
+    return;
+  }
+  bitmaps_read_ = true;
+  const size_t first_problem = out.size();
   for (auto [begin, end] : notes_) {
     uintptr_t at = begin;
     while (at + 12 <= end) {
@@ -358,6 +419,7 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
       at += 12 + name_padded + desc_padded;
     }
   }
+  bitmap_problems_.assign(out.begin() + std::ptrdiff_t(first_problem), out.end());
 }
 
 void ModuleFile::check_elements(std::vector<std::string>& out) {
@@ -376,7 +438,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       out.push_back("the gauge has no root element");
       return;
     }
-    if (!writable(e, sizeof(frame::ElementHeader))) {
+    if (!writable(e, sizeof(frame::ElementHeader), alignof(frame::ElementHeader))) {
       out.push_back(where + " lies outside the module's writable data");
       return;
     }
@@ -388,19 +450,19 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       out.push_back("more than " + std::to_string(MaxElements) + " elements");
       return;
     }
-    size_t record = 0;
+    size_t record = 0, align = 1;
     switch (e->kind) {
-      case frame::ElementKind::StaticImage: record = sizeof(frame::StaticImageElement); break;
-      case frame::ElementKind::Needle: record = sizeof(frame::NeedleElement); break;
-      case frame::ElementKind::String: record = sizeof(frame::StringElement); break;
-      case frame::ElementKind::Icon: record = sizeof(frame::IconElement); break;
-      case frame::ElementKind::MovingImage: record = sizeof(frame::MovingImageElement); break;
+      case frame::ElementKind::StaticImage: record = sizeof(frame::StaticImageElement), align = alignof(frame::StaticImageElement); break;
+      case frame::ElementKind::Needle: record = sizeof(frame::NeedleElement), align = alignof(frame::NeedleElement); break;
+      case frame::ElementKind::String: record = sizeof(frame::StringElement), align = alignof(frame::StringElement); break;
+      case frame::ElementKind::Icon: record = sizeof(frame::IconElement), align = alignof(frame::IconElement); break;
+      case frame::ElementKind::MovingImage: record = sizeof(frame::MovingImageElement), align = alignof(frame::MovingImageElement); break;
     }
     if (record == 0) {
       out.push_back(where + " has unknown kind " + std::to_string(int(e->kind)));
       return;
     }
-    if (!writable(e, record)) {
+    if (!writable(e, record, align)) {
       out.push_back(where + " lies outside the module's writable data");
       return;
     }
@@ -421,7 +483,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
         code_or_null(reinterpret_cast<const void*>(n->callback.element), "callback");
         if (n->calibration_rows == 0 || n->calibration_rows > MaxCalibrationRows)
           out.push_back(where + ": calibration of " + std::to_string(n->calibration_rows) + " rows");
-        else if (!readable(n->calibration, sizeof(frame::NonlinearityTable) * n->calibration_rows))
+        else if (!readable(n->calibration, sizeof(frame::NonlinearityTable) * n->calibration_rows, alignof(frame::NonlinearityTable)))
           out.push_back(where + ": its calibration table lies outside the module");
         break;
       }
@@ -437,7 +499,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
         if (s->highlights) {
           size_t i = 0;
           for (; i <= MaxHighlights; ++i) {
-            if (!readable(s->highlights + i, sizeof(frame::HighlightRange))) {
+            if (!readable(nth(s->highlights, i), sizeof(frame::HighlightRange), alignof(frame::HighlightRange))) {
               out.push_back(where + ": its highlight list lies outside the module");
               break;
             }
@@ -479,7 +541,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
     if (e->failure_list) {
       size_t i = 0;
       for (; i <= MaxFailureRecords; ++i) {
-        if (!readable(e->failure_list + i, sizeof(frame::FailureRecord))) {
+        if (!readable(nth(e->failure_list, i), sizeof(frame::FailureRecord), alignof(frame::FailureRecord))) {
           out.push_back(where + ": its failure list lies outside the module");
           break;
         }
@@ -495,7 +557,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       std::vector<frame::ElementHeader*> kids;
       size_t i = 0;
       for (; i <= MaxChildren; ++i) {
-        if (!readable(e->children + i, sizeof(void*))) {
+        if (!readable(nth(e->children, i), sizeof(void*), alignof(void*))) {
           out.push_back(where + ": its child list lies outside the module");
           return;
         }
@@ -516,7 +578,7 @@ std::vector<std::string> ModuleFile::check_mouse_list(const frame::MouseArea* li
   int depth = 0;
   for (size_t i = 0; i < MaxMouseAreas; ++i) {
     const std::string where = "mouse area " + std::to_string(i + 1);
-    if (!readable(list + i, sizeof(frame::MouseArea))) {
+    if (!readable(nth(list, i), sizeof(frame::MouseArea), alignof(frame::MouseArea))) {
       out.push_back(where + " lies outside the module");
       return out;
     }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,10 +62,18 @@ class ModuleFile {
   const Bitmap* bitmap(int32_t id) const;
   frame::Size background_size() const;
 
-  // Whether [p, p + n) lies in a readable (writable) segment of the module.
-  bool readable(const void* p, size_t n) const;
-  bool writable(const void* p, size_t n) const;
+  // Whether [p, p + n) lies in a readable (writable) segment of the module,
+  // and p is a multiple of `align` (a record's alignment: the host reads the
+  // record's fields in place).
+  bool readable(const void* p, size_t n, size_t align = 1) const;
+  bool writable(const void* p, size_t n, size_t align = 1) const;
   bool executable(const void* fn) const;
+
+  // Walks and checks the declarations afresh, as they stand in the loaded
+  // image now (the bitmaps, which lie in read-only notes, are read once).
+  // Returns every problem; empty when the module is good. The fuzz target of
+  // the declaration walk changes the image between calls.
+  std::vector<std::string> check_declarations();
 
   // Checks a mouse area list the module declares or hands to the host.
   // Returns the problems found; the list is safe to walk when none are.
@@ -76,6 +86,7 @@ class ModuleFile {
     bool read, write, exec;
   };
   void collect_problems(std::vector<std::string>& out);
+  void collect_declaration_problems(std::vector<std::string>& out);
   void check_elements(std::vector<std::string>& out);
   void read_bitmaps(std::vector<std::string>& out);
 
@@ -90,7 +101,17 @@ class ModuleFile {
   std::vector<ElementInfo> elements_;
   std::map<int32_t, Bitmap> bitmaps_;
   std::set<int32_t> malformed_;
+  bool bitmaps_read_ = false;
+  std::vector<std::string> bitmap_problems_;
 };
+
+// The checks of a module file's bytes made before the file goes to the
+// dynamic loader (headers, segments and sections inside the file, Linkage
+// and ImportTable exported): on bytes read through `read_at` from a file of
+// `size` bytes, or on a whole stream. Returns the problem, or "" when the
+// bytes pass.
+std::string check_elf_image(const std::function<bool(uint64_t offset, void* out, size_t n)>& read_at, uint64_t size);
+std::string check_elf_headers(std::istream& file);
 
 // The folder the host searches for modules: $PANEL_MODULE_DIR, or the
 // "modules" folder beside the running program.

@@ -10,6 +10,14 @@ namespace panel {
 namespace {
 
 using namespace toml_reading;
+
+// The panel's width or height for a message, as written (no cast: it may be
+// beyond any int).
+std::string extent(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
 using E = LayoutError;
 
 std::string string_of(const std::string& name, const toml::node& node, std::string_view key) {
@@ -115,8 +123,8 @@ GaugePlacement read_gauge(const std::string& name, const toml::table& t, const L
   const toml::node& y = required<E>(name, t, "y", "a gauge");
   g.x = number<E>(name, x, "x");
   g.y = number<E>(name, y, "y");
-  if (g.x < 0 || g.x >= layout.width) fail<E>(name, x, "x lies off the panel (0 to " + std::to_string(int(layout.width)) + ")");
-  if (g.y < 0 || g.y >= layout.height) fail<E>(name, y, "y lies off the panel (0 to " + std::to_string(int(layout.height)) + ")");
+  if (g.x < 0 || g.x >= layout.width) fail<E>(name, x, "x lies off the panel (0 to " + extent(layout.width) + ")");
+  if (g.y < 0 || g.y >= layout.height) fail<E>(name, y, "y lies off the panel (0 to " + extent(layout.height) + ")");
 
   const toml::node* width = t.get("width");
   const toml::node* width_mm = t.get("width_mm");

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace panel {
 
 namespace {
 
-constexpr uint64_t MaxUpdatesPerAction = 1000000;
 
 [[noreturn]] void bad(const std::string& action, const std::string& why) {
   throw ProbeError("action \"" + action + "\": " + why);
@@ -78,8 +78,17 @@ const char* kind_name(frame::ElementKind kind) {
 
 ProbeSession::ProbeSession(const ProbeOptions& options) : options_(options) {
   const std::string dir = options.module_dir.empty() ? default_module_dir() : options.module_dir;
-  module_ = open_tried_module(resolve_module(options.module, dir));
-  host_ = std::make_unique<Host>(options.systems ? make_simulated_aircraft() : std::make_unique<NoSystems>());
+  owned_module_ = open_tried_module(resolve_module(options.module, dir));
+  module_ = owned_module_.get();
+  install();
+}
+
+ProbeSession::ProbeSession(const ProbeOptions& options, const ModuleFile& module) : options_(options), module_(&module) {
+  install();
+}
+
+void ProbeSession::install() {
+  host_ = std::make_unique<Host>(options_.systems ? make_simulated_aircraft() : std::make_unique<NoSystems>());
   host_->on_key_event = [this](const KeyEvent& k) { key_events_.push_back(k); };
   gauge_ = std::make_unique<GaugeInstance>(*host_, *module_);
   gauge_->install();
@@ -142,8 +151,8 @@ void ProbeSession::run(const std::string& action) {
     return;
   } else if (verb == "update") {
     uint64_t count = 1;
-    if (has_arg && !parse_whole(arg, MaxUpdatesPerAction, count))
-      bad(action, "N must be a whole number from 0 to " + std::to_string(MaxUpdatesPerAction));
+    if (has_arg && !parse_whole(arg, options_.max_steps, count))
+      bad(action, "N must be a whole number from 0 to " + std::to_string(options_.max_steps));
     for (uint64_t i = 0; i < count; ++i) step();
   } else if (verb == "dt") {
     if (!parse_number_ok(arg, number) || !(number > 0) || number > 3600) bad(action, "SECONDS must be a number above 0 and at most 3600");
@@ -160,14 +169,18 @@ void ProbeSession::run(const std::string& action) {
       gauge_->release();
     } else {
       if (v[2] < 0 || v[2] > 3600) bad(action, "SECONDS must be from 0 to 3600");
-      // As many updates as one update action may run; a tiny dt would make a hold endless.
-      const double updates = std::round(v[2] / dt_s_);
-      if (updates > MaxUpdatesPerAction)
-        bad(action, "a hold of " + arg.substr(arg.rfind(',') + 1) + " s at the present dt takes more than " +
-                        std::to_string(MaxUpdatesPerAction) + " updates");
+      // A long hold at a short step would run for hours: held to the same
+      // count of steps as an update.
+      const double held_steps = std::round(v[2] / dt_s_);
+      if (!(held_steps <= double(options_.max_steps))) {
+        char why[160];
+        std::snprintf(why, sizeof why, "a hold of %g s in steps of %g s is more than %llu steps", v[2], dt_s_,
+                      static_cast<unsigned long long>(options_.max_steps));
+        bad(action, why);
+      }
       gauge_->press(v[0], v[1]);
       holding_ = true;
-      const long steps = long(updates);
+      const long steps = long(held_steps);
       for (long i = 0; i < steps; ++i) step();
       holding_ = false;
       gauge_->release();

@@ -29,6 +29,8 @@ struct ProbeOptions {
   std::string module_dir{};  // where names are looked up; empty for the default folder
   bool systems = false;      // whether the simulated aircraft answers key events
   std::vector<std::string> actions{};
+  // The most host steps one update or hold may take; more is refused.
+  uint64_t max_steps = 1000000;
 };
 
 inline constexpr double DefaultUpdateInterval_s = 1.0 / 18.0;
@@ -37,6 +39,9 @@ class ProbeSession {
  public:
   // Loads and installs the gauge. Throws ModuleError for a refused module.
   explicit ProbeSession(const ProbeOptions& options);
+  // The same over a module already open (and tried), which must outlive the
+  // session; options.module is not read.
+  ProbeSession(const ProbeOptions& options, const ModuleFile& module);
   ~ProbeSession();
 
   // Performs one action. Throws ProbeError when it cannot be parsed.
@@ -59,7 +64,9 @@ class ProbeSession {
 
  private:
   ProbeOptions options_;
-  std::unique_ptr<ModuleFile> module_;
+  void install();
+  std::unique_ptr<ModuleFile> owned_module_;
+  const ModuleFile* module_ = nullptr;
   std::unique_ptr<Host> host_;
   std::unique_ptr<GaugeInstance> gauge_;
   double dt_s_ = DefaultUpdateInterval_s;

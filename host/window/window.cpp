@@ -15,13 +15,14 @@ namespace panel {
 
 namespace {
 
-constexpr int ExitOk = 0;
 constexpr int ExitFailure = 1;
 constexpr int ExitBadInput = 2;
 
 void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n", message.c_str()); }
 
-std::string check_options(const WindowOptions& o) {
+}  // namespace
+
+std::string window_options_problem(const WindowOptions& o) {
   if (!(o.time_scale >= 0.25 && o.time_scale <= 16)) return "--time-scale: " + std::to_string(o.time_scale) + " is not between 0.25 and 16";
   if (!(o.window_scale > 0) || !std::isfinite(o.window_scale)) return "--scale: " + std::to_string(o.window_scale) + " is not a positive scale";
   if (!(o.screenshot_after_s >= 0) || !std::isfinite(o.screenshot_after_s))
@@ -31,10 +32,8 @@ std::string check_options(const WindowOptions& o) {
   return {};
 }
 
-}  // namespace
-
 int run_window(const WindowOptions& options) {
-  if (const std::string problem = check_options(options); !problem.empty()) {
+  if (const std::string problem = window_options_problem(options); !problem.empty()) {
     error_line(problem);
     return ExitBadInput;
   }

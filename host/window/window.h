@@ -32,6 +32,10 @@ struct WindowOptions {
   std::string frame_log_path;
 };
 
+// The first problem of the options (a value out of range, or two that
+// exclude each other); "" when there is none. Nothing is opened or read.
+std::string window_options_problem(const WindowOptions& options);
+
 // Opens the window and runs until it is closed. Returns 0 when closed
 // normally, 1 when the window cannot be opened or a screenshot cannot be
 // written, 2 when an option or a file it names is unusable (each told on

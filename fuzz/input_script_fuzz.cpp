@@ -1,0 +1,16 @@
+// The window's input script reader (panel run --script) on arbitrary text.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "host/window/input_script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    const auto steps = panel::parse_input_script(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.script");
+    for (size_t i = 1; i < steps.size(); ++i)
+      if (steps[i].time_s < steps[i - 1].time_s) __builtin_trap();  // the steps come in time order
+  } catch (const panel::ScriptError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,93 @@
+#include "command_line.h"
+
+#include "host/window/window_cli.h"
+
+namespace panel {
+
+CommandLine::CommandLine()
+    : app_{"The instrument panel of a twin-engine jet: the panel window, gauge pictures, module checks and probes."} {
+  app_.require_subcommand(0, 1);
+  app_.add_option("--modules", module_dir, "Folder of the module files (default: $PANEL_MODULE_DIR, or 'modules' beside this program)");
+
+  run_ = app_.add_subcommand("run", "Open the panel window (the default): all gauges, the default layout and the demo flight");
+  add_window_options(*run_, window);
+  run_->footer(WindowKeyHelp);
+  app_.footer(std::string("With no subcommand the panel window opens, as 'panel run'.\n\n") + WindowKeyHelp);
+
+  list_ = app_.add_subcommand("list", "List the modules found, with gauge name, header version, width, background size and bitmaps");
+
+  check_ = app_.add_subcommand("check", "Check module files: exports, declarations and bitmaps; report each problem");
+  check_->add_option("FILE", check_files, "Module files to check")->required();
+
+  probe_ = app_.add_subcommand("probe", "Load one module, perform the actions given, and print JSON of what the gauge shows");
+  probe_->add_option("MODULE", probe.module, "A deliverable's name (found in the module folder) or a path to a module file")->required();
+  probe_->add_flag("--systems", probe.systems, "Let the simulated aircraft answer key events (otherwise variables hold exactly what was set)");
+  probe_->add_option("--do", probe.actions,
+                     "Actions, in order: set:TOKEN=VALUE, fail:KEY, repair:KEY, select:ID, update[:N], dt:SECONDS, click:X,Y, hold:X,Y,SECONDS");
+
+  render_ = app_.add_subcommand("render",
+                                "Draw one gauge after the actions given, or the whole panel of a layout at a moment of a "
+                                "scenario, into a PNG");
+  render_->add_option("MODULE", render.probe.module, "A deliverable's name or a path to a module file (none: the whole panel)");
+  render_->add_option("--layout", render.layout, "Panel layout file (default: the shipped default layout)");
+  render_->add_option("--scenario", render.scenario, "Flight scenario file to play before drawing");
+  render_->add_option("--at", render.at_s, "Seconds of the scenario (or of host time) to run first (default 0)");
+  render_->add_flag("--all", render.all, "Draw every module found, side by side");
+  render_->add_flag("--systems", render.probe.systems, "Let the simulated aircraft answer key events and give its parked values");
+  render_->add_option("--do", render.probe.actions,
+                      "Actions, as for probe; for the whole panel set, fail, repair and select, applied at --at");
+  render_->add_flag("--night", render.night, "Night lighting: the panel dark, luminous parts lit by the panel lights");
+  render_->add_option("--scale", render.scale, "Device pixels per gauge pixel (default 1)");
+  render_->add_option("--out", render.out, "The PNG file to write (default gauge.png)");
+  render_->add_flag("--transparent", render.transparent, "Leave what the gauge does not draw transparent");
+}
+
+int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  constexpr int ExitBadInput = 2;
+  try {
+    app_.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app_.exit(e, out, err);
+    err << "panel: " << e.what() << "\n";
+    return ExitBadInput;
+  }
+  probe.module_dir = module_dir;
+  render.probe.module_dir = module_dir;
+  window.module_dir = module_dir;
+  render.at_given = render_->count("--at") > 0;
+  command = *list_ ? Command::List : *check_ ? Command::Check : *probe_ ? Command::Probe : *render_ ? Command::Render : Command::Window;
+  if (const std::string p = problem(); !p.empty()) {
+    err << "panel: " << p << "\n";
+    return ExitBadInput;
+  }
+  return Proceed;
+}
+
+std::string CommandLine::problem() const {
+  switch (command) {
+    case Command::Window: return window_options_problem(window);
+    case Command::Render: {
+      if (!(render.scale > 0) || render.scale > 16) return "--scale must be above 0 and at most 16";
+      if (!(render.at_s >= 0) || render.at_s > 24 * 3600) return "--at must be from 0 to 86400 seconds";
+      // Every option is used by the form chosen, or refused: none is ignored.
+      const bool whole_panel = !render.all && render.probe.module.empty();
+      if (render.all && !render.probe.module.empty()) return "render takes either a MODULE or --all, not both";
+      if (render.all && (!render.layout.empty() || !render.scenario.empty()))
+        return "render --all draws every module; it takes no --layout or --scenario";
+      if (!render.all && !whole_panel && (!render.layout.empty() || !render.scenario.empty()))
+        return "render takes either a MODULE or --layout/--scenario, not both";
+      if (!whole_panel && render.at_given)
+        return "--at belongs to the whole panel (--layout, --scenario); one gauge runs its --do actions (update, dt)";
+      if (whole_panel && render.probe.systems)
+        return "--systems belongs to one gauge: the whole panel always flies the simulated aircraft";
+      if (whole_panel && render.transparent) return "--transparent belongs to one gauge or --all: the whole panel is opaque";
+      return {};
+    }
+    case Command::List:
+    case Command::Check:
+    case Command::Probe: return {};
+  }
+  return {};
+}
+
+}  // namespace panel
