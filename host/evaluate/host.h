@@ -3,6 +3,7 @@
 // modules call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +34,10 @@ class Host {
   const HostState& state() const { return state_; }
   Systems& systems() { return *systems_; }
 
-  // Performs a key event on the aircraft at once and logs it.
+  // Performs a key event on the aircraft at once and logs it. The log keeps
+  // the most recent events, at least KeyEventLogKeep of them (more than an
+  // hour of a held button repeating), so a flight of days stays bounded.
+  static constexpr size_t KeyEventLogKeep = 50000;
   void send_key_event(uint32_t id, uint32_t value);
   const std::vector<KeyEvent>& key_events() const { return key_events_; }
   // Called after every key event (the inspector's log listens here).
