@@ -20,7 +20,8 @@
 // warm-up; after the panel is gone, no process of its may remain. Under
 // AddressSanitizer the memory figure is printed but not judged, since the
 // sanitizer's quarantine holds freed memory by design. Exit status 0 when the
-// run passes, 1 when it does not, 2 on bad arguments.
+// run passes, 1 when it does not, 2 on bad arguments, 77 when the window
+// cannot be soaked for want of a virtual X server.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -57,6 +58,8 @@ namespace {
 
 using namespace panel;
 using test::ProcessResources;
+
+constexpr int SkippedStatus = 77;  // what the test suite counts as skipped
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -304,8 +307,8 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
   test::VirtualDisplay display;
   std::string error;
   if (!display.start(1280, 800, error)) {
-    std::printf("window soak: %s\n", error.c_str());
-    return 1;
+    std::printf("window soak: skipped: %s\n", error.c_str());
+    return SkippedStatus;
   }
   const std::vector<pid_t> before_window = test::child_processes(getpid());
 
@@ -313,6 +316,7 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
               " clicks on %zu points, under Xvfb %s\n",
               program.c_str(), script.c_str(), seconds, clicks, points.size(), display.name().c_str());
   const std::string out_path = folder + "/window.out", err_path = folder + "/window.err";
+  std::fflush(stdout);  // or the child's stdout, as it is closed, prints it again
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("DISPLAY", display.name().c_str(), 1);
