@@ -241,8 +241,8 @@ int soak_session(uint64_t updates, uint64_t draws, uint64_t clicks, uint64_t see
       } else if ((i + 1) % sample_every == 0 || i + 1 == updates) {
         const ProcessResources r = test::sample_self();
         if (i + 1 > warmup) verdict.take(r);
-        std::printf("%" PRIu64 " updates, %" PRIu64 " draws, %.0f s: %s\n", i + 1, drawn, seconds_since(t0),
-                    test::describe(r).c_str());
+        std::printf("%" PRIu64 " updates, %" PRIu64 " draws, %.0f s: %s; %zu key events logged\n", i + 1, drawn,
+                    seconds_since(t0), test::describe(r).c_str(), session.host().key_events().size());
       }
       std::fflush(stdout);
     }
@@ -266,8 +266,10 @@ int soak_session(uint64_t updates, uint64_t draws, uint64_t clicks, uint64_t see
 // ---- the window ----
 
 // The window's script: clicks spread over the run on every click point in
-// turn, the window's keys now and then (lighting, the inspector, the mouse
-// areas' outlines, the time scale, a resize), and the quit at the end.
+// turn, the window's keys (lighting, the inspector, the mouse areas'
+// outlines, the time scale, a resize and back, an expose) once in quick
+// succession at the start, so that what each costs once is paid during
+// warm-up, then again every 20 s, and the quit at the end.
 std::string window_script(const std::vector<ClickPoint>& points, double seconds, uint64_t clicks) {
   std::string s = "# The soak's script: clicks on every gauge's areas in turn, the window's keys now and then.\n";
   char line[160];
@@ -279,9 +281,13 @@ std::string window_script(const std::vector<ClickPoint>& points, double seconds,
   }
   static const char* const keys[] = {"key N",   "key N", "key Tab",         "key Tab",          "key H", "key H",
                                      "key 2",   "key 1", "resize 1000 600", "resize 1280 800", "expose"};
-  const int every_s = 20;
-  for (int t = every_s / 2, k = 0; t < seconds; t += every_s, ++k) {
-    std::snprintf(line, sizeof line, "%d.25 %s\n", t, keys[size_t(k) % std::size(keys)]);
+  const size_t key_count = std::size(keys);
+  for (size_t k = 0; k < key_count && 1.0 + 2.0 * double(k) < seconds; ++k) {
+    std::snprintf(line, sizeof line, "%.2f %s\n", 1.25 + 2.0 * double(k), keys[k]);
+    s += line;
+  }
+  for (size_t k = 0; 40.0 + 20.0 * double(k) < seconds; ++k) {
+    std::snprintf(line, sizeof line, "%.2f %s\n", 40.25 + 20.0 * double(k), keys[k % key_count]);
     s += line;
   }
   std::snprintf(line, sizeof line, "%.3f quit\n", seconds);
@@ -323,6 +329,8 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
     if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(127);
+    // Reloads in the window join here as "--watch" over a copy of the module
+    // folder, whose files the sampling loop below replaces now and then.
     execl(program.c_str(), program.c_str(), "run", "--script", script.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
