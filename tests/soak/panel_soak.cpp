@@ -11,8 +11,8 @@
 //   panel_soak window [--seconds S] [--clicks N] [--max-growth-kib K]
 //       The panel command's window on the demo flight under a virtual X
 //       server (Xvfb), worked by a script of clicks on every gauge's mouse
-//       areas and of the window's keys, sampled from outside every few
-//       seconds, then closed by the script.
+//       areas (and, in runs of a minute or more, of the window's keys),
+//       sampled from outside every few seconds, then closed by the script.
 //
 // Both print the process's figures as they go, and a verdict: resident memory
 // after warm-up may grow by at most K KiB (default 4096) to the end, and the
@@ -265,11 +265,15 @@ int soak_session(uint64_t updates, uint64_t draws, uint64_t clicks, uint64_t see
 
 // ---- the window ----
 
+// Runs this long or longer work the window's keys too; their first round is
+// over well within the warm-up.
+constexpr double KeyedRun_s = 60;
+
 // The window's script: clicks spread over the run on every click point in
-// turn, the window's keys (lighting, the inspector, the mouse areas'
-// outlines, the time scale, a resize and back, an expose) once in quick
-// succession at the start, so that what each costs once is paid during
-// warm-up, then again every 20 s, and the quit at the end.
+// turn; in a keyed run, the window's keys (lighting, the inspector, the mouse
+// areas' outlines, the time scale, a resize and back, an expose) once in
+// quick succession at the start, so that what each costs once is paid during
+// warm-up, then again every 20 s; and the quit at the end.
 std::string window_script(const std::vector<ClickPoint>& points, double seconds, uint64_t clicks) {
   std::string s = "# The soak's script: clicks on every gauge's areas in turn, the window's keys now and then.\n";
   char line[160];
@@ -281,12 +285,12 @@ std::string window_script(const std::vector<ClickPoint>& points, double seconds,
   }
   static const char* const keys[] = {"key N",   "key N", "key Tab",         "key Tab",          "key H", "key H",
                                      "key 2",   "key 1", "resize 1000 600", "resize 1280 800", "expose"};
-  const size_t key_count = std::size(keys);
-  for (size_t k = 0; k < key_count && 1.0 + 2.0 * double(k) < seconds; ++k) {
+  const size_t key_count = seconds >= KeyedRun_s ? std::size(keys) : 0;
+  for (size_t k = 0; k < key_count; ++k) {
     std::snprintf(line, sizeof line, "%.2f %s\n", 1.25 + 2.0 * double(k), keys[k]);
     s += line;
   }
-  for (size_t k = 0; 40.0 + 20.0 * double(k) < seconds; ++k) {
+  for (size_t k = 0; key_count > 0 && 40.0 + 20.0 * double(k) < seconds; ++k) {
     std::snprintf(line, sizeof line, "%.2f %s\n", 40.25 + 20.0 * double(k), keys[k % key_count]);
     s += line;
   }
@@ -337,7 +341,7 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
   Verdict verdict;
   verdict.max_growth_kib = max_growth_kib;
   const auto t0 = std::chrono::steady_clock::now();
-  const double warmup_s = std::min(60.0, seconds / 4);
+  const double warmup_s = seconds >= KeyedRun_s ? std::max(30.0, std::min(60.0, seconds / 4)) : seconds / 4;
   const double sample_every_s = std::max(1.0, std::min(5.0, seconds / 10));
   const double print_every_s = std::max(sample_every_s, seconds / 10);
   const double limit_s = 3 * seconds + 120;  // the window's clock may run slower than real time on a busy machine
