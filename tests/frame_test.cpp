@@ -79,21 +79,21 @@ TEST(Lifecycle, ExportsAreFilledBeforeAnyRoutineRuns) {
 TEST(Lifecycle, TheServiceAndKeyEventLogsKeepTheirLatestEntriesOnly) {
   Loaded g("test_elements");
   g.gauge->install();
-  for (size_t i = 0; i < 10 * GaugeInstance::ServiceLogLength; ++i) g.gauge->update();
+  for (size_t i = 0; i < 10 * GaugeInstance::ServiceLogKeep; ++i) g.gauge->update();
   g.gauge->generate(42);
   const Log& log = g.gauge->service_log();
-  EXPECT_GE(log.size(), GaugeInstance::ServiceLogLength);
-  EXPECT_LE(log.size(), 2 * GaugeInstance::ServiceLogLength);
+  EXPECT_GE(log.size(), GaugeInstance::ServiceLogKeep);
+  EXPECT_LE(log.size(), 2 * GaugeInstance::ServiceLogKeep);
   EXPECT_EQ(log.back(), "generate(42)");
   EXPECT_EQ(log[log.size() - 2], "update");
 
   std::vector<uint32_t> heard;
   g.host.on_key_event = [&](const KeyEvent& k) { heard.push_back(k.value); };
-  const uint32_t sent = uint32_t(5 * Host::KeyEventLogLength);
+  const uint32_t sent = uint32_t(5 * Host::KeyEventLogKeep);
   for (uint32_t i = 0; i < sent; ++i) g.host.send_key_event(0x10001, i);
   EXPECT_EQ(heard.size(), sent) << "a listener hears every event";
-  EXPECT_GE(g.host.key_events().size(), Host::KeyEventLogLength);
-  EXPECT_LE(g.host.key_events().size(), 2 * Host::KeyEventLogLength);
+  EXPECT_GE(g.host.key_events().size(), Host::KeyEventLogKeep);
+  EXPECT_LE(g.host.key_events().size(), 2 * Host::KeyEventLogKeep);
   EXPECT_EQ(g.host.key_events().back().value, sent - 1);
   EXPECT_EQ(g.host.key_events().front().value, sent - uint32_t(g.host.key_events().size())) << "the latest, in order";
   g.gauge->kill();

@@ -1,96 +1,24 @@
 // Hostile values on every token a gauge reads, for gauge tests: the tokens
-// are taken from the module file itself (its elements' bindings and the
-// records its callbacks look up), so a test names only the module. Every
-// value must leave the gauge in a defined state: needles at a finite angle in
-// [0, 360), texts within their declared length, icons at a state they have or
-// none, moving images at finite axis values.
+// are taken from the module file itself (hostile_tokens.h), so a test names
+// only the module. Every value must leave the gauge in a defined state.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "host/aircraft/registry.h"
 #include "host/probe/probe.h"
+#include "tests/hostile_tokens.h"
 
 namespace panel::test {
 
-// The tokens the gauge's elements bind, in tree order, then those its
-// callbacks looked up during the session's last update.
-inline std::vector<uint32_t> tokens_read(ProbeSession& session) {
-  std::vector<uint32_t> tokens;
-  std::set<uint32_t> seen;
-  auto add = [&](uint32_t token) {
-    if (token != 0 && seen.insert(token).second) tokens.push_back(token);
-  };
-  for (const ElementInfo& info : session.module().elements()) {
-    frame::ElementHeader* e = info.element;
-    switch (e->kind) {
-      case frame::ElementKind::Needle: add(reinterpret_cast<frame::NeedleElement*>(e)->variable.token); break;
-      case frame::ElementKind::Icon: add(reinterpret_cast<frame::IconElement*>(e)->variable.token); break;
-      case frame::ElementKind::String:
-        for (const frame::ModuleVar& v : reinterpret_cast<frame::StringElement*>(e)->variables) add(v.token);
-        break;
-      case frame::ElementKind::MovingImage: {
-        auto* m = reinterpret_cast<frame::MovingImageElement*>(e);
-        add(m->x.variable.token);
-        add(m->y.variable.token);
-        break;
-      }
-      default: break;
-    }
-  }
-  for (uint32_t token : session.gauge().lookups()) add(token);
-  return tokens;
-}
-
-inline const std::vector<double>& hostile_numbers() {
-  static const std::vector<double> values = {
-      std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-      std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-      std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
-      std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
-      1e300, -1e300, 4294967296.0, 2147483648.0, -2147483649.0, 65536.5, -1, -0.5, 0, 1e-9};
-  return values;
-}
-
-inline const std::vector<uint32_t>& hostile_raw_values() {
-  static const std::vector<uint32_t> values = {0, 0xFFFFFFFFu, 0xAAAAAAAAu, 0x55555555u, 0x80000000u, 0x7FFFFFFFu,
-                                               0x0000FFFFu, 0x99999999u, 0xFEDCBA98u, 0x12345678u};
-  return values;
-}
-
 // Checks what the gauge shows now.
 inline void expect_defined_display(ProbeSession& session, const std::string& context) {
-  for (const ElementDisplay& d : session.gauge().display()) {
-    SCOPED_TRACE(context + ", element " + std::to_string(d.index));
-    auto* e = session.module().elements()[size_t(d.index - 1)].element;
-    switch (d.kind) {
-      case frame::ElementKind::Needle:
-        EXPECT_TRUE(std::isfinite(d.angle_deg));
-        EXPECT_GE(d.angle_deg, 0.0);
-        EXPECT_LT(d.angle_deg, 360.0);
-        break;
-      case frame::ElementKind::String:
-        EXPECT_LE(d.text.size(), reinterpret_cast<frame::StringElement*>(e)->max_chars);
-        break;
-      case frame::ElementKind::Icon:
-        if (d.state) {
-          EXPECT_GE(*d.state, 0);
-          EXPECT_LT(uint32_t(*d.state), reinterpret_cast<frame::IconElement*>(e)->state_count);
-        }
-        break;
-      case frame::ElementKind::MovingImage:
-        EXPECT_TRUE(std::isfinite(d.x) && std::isfinite(d.y));
-        break;
-      default: break;
-    }
-  }
+  for (const std::string& problem : display_problems(session)) ADD_FAILURE() << context << ": " << problem;
 }
 
 // Sets every token the gauge reads to each hostile value in turn (all tokens

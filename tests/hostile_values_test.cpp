@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "frame/failure_keys.h"
 #include "host/load/module_file.h"
 
 namespace {
@@ -19,7 +20,8 @@ std::vector<std::string> built_modules() {
 class HostileValues : public testing::TestWithParam<std::string> {};
 
 TEST_P(HostileValues, LeaveEveryElementInADefinedState) {
-  const auto tokens = panel::test::expect_defined_under_hostile_values(GetParam(), {20, 21});
+  const auto tokens = panel::test::expect_defined_under_hostile_values(
+      GetParam(), {frame::failure_key::PowerLost, frame::failure_key::AnnunciatorPower});
   EXPECT_FALSE(tokens.empty()) << "a gauge reads at least one token";
 }
 

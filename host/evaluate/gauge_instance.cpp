@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "frame/truncate.h"
+#include "host/evaluate/bounded_log.h"
 
 namespace panel {
 
@@ -120,14 +122,7 @@ void GaugeInstance::kill() {
 void GaugeInstance::service_element_list(const char* routine, frame::HostParameter parameter, bool has_parameter) {
   std::string entry = routine;
   if (has_parameter) entry += "(" + std::to_string(parameter) + ")";
-  log_service(std::move(entry));
-}
-
-void GaugeInstance::log_service(std::string entry) {
-  // Trimmed by halves, so that keeping the latest costs constant time per call.
-  if (service_log_.size() >= 2 * ServiceLogLength)
-    service_log_.erase(service_log_.begin(), service_log_.begin() + std::ptrdiff_t(ServiceLogLength));
-  service_log_.push_back(std::move(entry));
+  append_bounded(service_log_, std::move(entry), ServiceLogKeep);
 }
 
 void GaugeInstance::service_install_elements() {
@@ -308,7 +303,7 @@ void GaugeInstance::evaluate(size_t i) {
 }
 
 void GaugeInstance::service_mouse_install(frame::MouseArea* list, frame::Size size) {
-  log_service("mouse_list_install");
+  append_bounded(service_log_, std::string("mouse_list_install"), ServiceLogKeep);
   attach_mouse_list(list, size);
 }
 
@@ -325,7 +320,7 @@ void GaugeInstance::attach_mouse_list(const frame::MouseArea* list, frame::Size 
 }
 
 void GaugeInstance::service_mouse_register(frame::MouseArea* list, bool on) {
-  log_service(on ? "mouse_list_register" : "mouse_list_unregister");
+  append_bounded(service_log_, std::string(on ? "mouse_list_register" : "mouse_list_unregister"), ServiceLogKeep);
   if (list != mouse_list_) return;
   mouse_registered_ = on;
   if (!on) release();
@@ -345,7 +340,7 @@ void GaugeInstance::act(int area) {
   if (a.function) {
     CallScope scope(host_, this);
     frame::Point point{int32_t(held_x_), int32_t(held_y_)};
-    mouse_function_calls_.push_back({a.entry, a.function(&point, a.mouse_flags)});
+    append_bounded(mouse_function_calls_, MouseFunctionCall{a.entry, a.function(&point, a.mouse_flags)}, MouseCallLogKeep);
   } else if (a.key_event != 0) {
     // The host sends a child's key event with the value 0.
     host_.send_key_event(a.key_event, 0);

@@ -3,6 +3,7 @@
 // display state and routes the mouse to the module's areas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,13 +43,16 @@ class GaugeInstance {
   const std::vector<uint32_t>& lookups() const { return lookups_; }
   // The element-list and mouse-list services the module called, in order
   // ("install(7)", "mouse_list_register", ...): the lifecycle as the host saw
-  // it. The latest calls only (at least ServiceLogLength), so that a gauge
-  // updated for a day-long flight runs in flat memory.
+  // it. Only the most recent entries are kept (at least ServiceLogKeep), since
+  // every update adds two.
+  static constexpr size_t ServiceLogKeep = 256;
   const std::vector<std::string>& service_log() const { return service_log_; }
-  static constexpr size_t ServiceLogLength = 256;
 
   // Every mouse function the gauge's areas called, in order: the area's
-  // 1-based entry in the module's list and what the function returned.
+  // 1-based entry in the module's list and what the function returned. The
+  // most recent calls are kept, at least MouseCallLogKeep of them: more than
+  // an hour of a held knob repeating.
+  static constexpr size_t MouseCallLogKeep = 50000;
   struct MouseFunctionCall {
     int entry;
     int32_t returned;
@@ -82,7 +86,6 @@ class GaugeInstance {
   void evaluate(size_t i);
   void act(int area);
   void attach_mouse_list(const frame::MouseArea* list, frame::Size size);
-  void log_service(std::string entry);
 
   Host& host_;
   const ModuleFile& module_;

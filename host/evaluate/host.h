@@ -34,13 +34,14 @@ class Host {
   const HostState& state() const { return state_; }
   Systems& systems() { return *systems_; }
 
-  // Performs a key event on the aircraft at once and logs it.
+  // Performs a key event on the aircraft at once and logs it. The log keeps
+  // the most recent events, at least KeyEventLogKeep of them (more than an
+  // hour of a held button repeating), so a flight of days stays bounded.
+  static constexpr size_t KeyEventLogKeep = 50000;
   void send_key_event(uint32_t id, uint32_t value);
-  // The latest key events, oldest first: at least the last KeyEventLogLength,
-  // so that a flight of any length runs in flat memory. A listener that
-  // needs every event listens on on_key_event.
+  // The latest key events, oldest first (see KeyEventLogKeep). A listener
+  // that needs every event listens on on_key_event.
   const std::vector<KeyEvent>& key_events() const { return key_events_; }
-  static constexpr size_t KeyEventLogLength = 4096;
   // Called after every key event (the inspector's log listens here).
   std::function<void(const KeyEvent&)> on_key_event;
 

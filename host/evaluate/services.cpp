@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/host.h"
 
@@ -129,10 +130,7 @@ frame::HostPanelServices* Host::services() { return &Services; }
 
 void Host::send_key_event(uint32_t id, uint32_t value) {
   KeyEvent event{id, value, state_.time_s};
-  // Trimmed by halves, so that keeping the latest costs constant time per event.
-  if (key_events_.size() >= 2 * KeyEventLogLength)
-    key_events_.erase(key_events_.begin(), key_events_.begin() + std::ptrdiff_t(KeyEventLogLength));
-  key_events_.push_back(event);
+  append_bounded(key_events_, event, KeyEventLogKeep);
   systems_->key_event(state_, id, value);
   if (on_key_event) on_key_event(event);
 }
