@@ -17,37 +17,9 @@
 
 #include "host/aircraft/registry.h"
 #include "host/probe/probe.h"
+#include "tests/gauge_bindings.h"
 
 namespace panel::test {
-
-// The tokens the gauge's elements bind, in tree order, then those its
-// callbacks looked up during the session's last update.
-inline std::vector<uint32_t> tokens_read(ProbeSession& session) {
-  std::vector<uint32_t> tokens;
-  std::set<uint32_t> seen;
-  auto add = [&](uint32_t token) {
-    if (token != 0 && seen.insert(token).second) tokens.push_back(token);
-  };
-  for (const ElementInfo& info : session.module().elements()) {
-    frame::ElementHeader* e = info.element;
-    switch (e->kind) {
-      case frame::ElementKind::Needle: add(reinterpret_cast<frame::NeedleElement*>(e)->variable.token); break;
-      case frame::ElementKind::Icon: add(reinterpret_cast<frame::IconElement*>(e)->variable.token); break;
-      case frame::ElementKind::String:
-        for (const frame::ModuleVar& v : reinterpret_cast<frame::StringElement*>(e)->variables) add(v.token);
-        break;
-      case frame::ElementKind::MovingImage: {
-        auto* m = reinterpret_cast<frame::MovingImageElement*>(e);
-        add(m->x.variable.token);
-        add(m->y.variable.token);
-        break;
-      }
-      default: break;
-    }
-  }
-  for (uint32_t token : session.gauge().lookups()) add(token);
-  return tokens;
-}
 
 inline const std::vector<double>& hostile_numbers() {
   static const std::vector<double> values = {

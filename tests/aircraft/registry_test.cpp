@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "gauge_bindings.h"
 #include "host/aircraft/failures.h"
 #include "host/aircraft/key_events.h"
 #include "host/aircraft/registry.h"
 #include "host/aircraft/systems.h"
+#include "tests/gauge_bindings.h"
 
 namespace panel::testing {
 namespace {
+
+using test::GaugeBindings;
+using test::gauge_bindings;
 
 const std::set<uint32_t> RadioDigits = {16, 23, 24, 27, 38};
 

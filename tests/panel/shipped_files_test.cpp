@@ -15,10 +15,12 @@
 #include "host/aircraft/tokens.h"
 #include "host/panel/layout.h"
 #include "host/panel/scenario.h"
-#include "tests/aircraft/gauge_bindings.h"
+#include "tests/gauge_bindings.h"
 
 namespace panel::testing {
 namespace {
+
+using test::GaugeBindings, test::gauge_bindings;
 
 const std::string ShippedDir = PANEL_SHIPPED_DIR;
 
