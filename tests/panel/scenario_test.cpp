@@ -164,6 +164,7 @@ const ErrorCase ErrorCases[] = {
      "6: token 61 already has a track (line 2)"},
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 class ScenarioErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ScenarioErrorTest, NamesTheFileTheLineAndTheProblem) {
