@@ -45,6 +45,13 @@ inline std::string set_action(int token, double value) {
   std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
   return buffer;
 }
+// A set action with the value as written ("0x1234", "nan", "1e300").
+inline std::string set_text(uint32_t token, const std::string& value) {
+  return "set:" + std::to_string(token) + "=" + value;
+}
+// A fail or repair action on a failure key.
+inline std::string fail_action(uint32_t key) { return "fail:" + std::to_string(key); }
+inline std::string repair_action(uint32_t key) { return "repair:" + std::to_string(key); }
 // The distance between two angles in degrees, across the wrap.
 inline double angle_diff(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
 

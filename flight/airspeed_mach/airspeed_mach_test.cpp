@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "frame/failure_keys.h"
+#include "frame/key_events.h"
+#include "frame/tokens.h"
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
 
 namespace {
 
+using namespace frame;
 using nlohmann::json;
+using panel::test::fail_action;
+using panel::test::repair_action;
+using panel::test::set_action;
+using panel::test::set_text;
 
 // Element numbers in tree order.
 constexpr int BackgroundEl = 1, MarkerEl = 2, NeedleEl = 3, MachEl = 4, AirspeedEl = 5, OverlayEl = 6;
@@ -160,10 +168,10 @@ void PrintTo(const AirspeedCase& c, std::ostream* os) { *os << "airspeed " << c.
 
 class AirspeedShown : public testing::TestWithParam<AirspeedCase> {};
 
-// The needle stops at the end of the scale; the window shows what token 61 holds.
+// The needle stops at the end of the scale; the window shows what the airspeed token holds.
 TEST_P(AirspeedShown, NeedleLimitedWindowRaw) {
   const AirspeedCase& c = GetParam();
-  const json r = probe({std::string("set:61=") + c.airspeed, "update"});
+  const json r = probe({set_text(token::Airspeed, c.airspeed), "update"});
   EXPECT_DOUBLE_EQ(value_of(r, NeedleEl), c.needle_value);
   EXPECT_EQ(text_of(r, AirspeedEl), c.window);
   EXPECT_LE(text_of(r, AirspeedEl).size(), 4u);
@@ -192,7 +200,7 @@ TEST(AirspeedMach, NeedleFollowsTheScale) {
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.airspeed);
-    const json r = probe({std::string("set:61=") + c.airspeed, "update"});
+    const json r = probe({set_text(token::Airspeed, c.airspeed), "update"});
     EXPECT_LT(angle_diff(angle_of(r, NeedleEl), c.angle_deg), 0.15);
   }
 }
@@ -202,13 +210,13 @@ struct MachCase {
   const char* text;
 };
 
-void PrintTo(const MachCase& c, std::ostream* os) { *os << "token 64 = " << c.units; }
+void PrintTo(const MachCase& c, std::ostream* os) { *os << "Mach token = " << c.units; }
 
 class MachShown : public testing::TestWithParam<MachCase> {};
 
 TEST_P(MachShown, HundredthsBehindTheFixedPoint) {
   const MachCase& c = GetParam();
-  const json r = probe({std::string("set:64=") + c.units, "update"});
+  const json r = probe({set_text(token::Mach, c.units), "update"});
   EXPECT_EQ(text_of(r, MachEl), c.text);
   EXPECT_LE(text_of(r, MachEl).size(), 4u);
 }
@@ -274,7 +282,7 @@ TEST(AirspeedMach, MarkerStepsAndLimits) {
 
 // The marker points where the airspeed needle would at the same speed.
 TEST(AirspeedMach, MarkerOnTheAirspeedScale) {
-  const json r = probe({ClickUp, ClickUp, ClickUp, "set:61=180", "update"});
+  const json r = probe({ClickUp, ClickUp, ClickUp, set_action(token::Airspeed, 180), "update"});
   EXPECT_DOUBLE_EQ(value_of(r, MarkerEl), 180);
   EXPECT_LT(angle_diff(angle_of(r, MarkerEl), angle_of(r, NeedleEl)), 1e-9);
 }
@@ -302,7 +310,7 @@ TEST(AirspeedMach, MarkerSharedByInstances) {
 }
 
 struct FailureCase {
-  const char* key;
+  uint32_t key;
   bool needle_frozen;
 };
 
@@ -310,14 +318,18 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << "failure key " << 
 
 class Failure : public testing::TestWithParam<FailureCase> {};
 
-// Key 1 freezes the airspeed needle (and the background); the marker, the
+// Pitot icing freezes the airspeed needle (and the background); the marker, the
 // two windows and the overlay keep working under every key.
 TEST_P(Failure, FreezesOnlyWhatItLists) {
   const FailureCase& c = GetParam();
   panel::ProbeSession s(options());
-  for (const char* a : {"set:61=250", "set:64=10200", "update"}) s.run(a);
-  s.run(std::string("fail:") + c.key);
-  for (const char* a : {"set:61=420", "set:64=18360", ClickUp, "update"}) s.run(a);
+  for (const std::string& a :
+       std::vector<std::string>{set_action(token::Airspeed, 250), set_action(token::Mach, 10200), "update"})
+    s.run(a);
+  s.run(fail_action(c.key));
+  for (const std::string& a :
+       std::vector<std::string>{set_action(token::Airspeed, 420), set_action(token::Mach, 18360), ClickUp, "update"})
+    s.run(a);
   json r = s.json();
   EXPECT_DOUBLE_EQ(value_of(r, NeedleEl), c.needle_frozen ? 250 : 420);
   EXPECT_EQ(text_of(r, AirspeedEl), "420");
@@ -326,14 +338,16 @@ TEST_P(Failure, FreezesOnlyWhatItLists) {
   for (int i = BackgroundEl; i <= OverlayEl; ++i) EXPECT_TRUE(element(r, i).at("drawn").get<bool>()) << i;
 
   // Repaired, the needle catches up.
-  s.run(std::string("repair:") + c.key);
+  s.run(repair_action(c.key));
   s.run("update");
   EXPECT_DOUBLE_EQ(value_of(s.json(), NeedleEl), 420);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Failure,
-                         testing::Values(FailureCase{"1", true}, FailureCase{"19", false}, FailureCase{"2", false},
-                                         FailureCase{"3", false}, FailureCase{"20", false}, FailureCase{"21", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Failure,
+    testing::Values(FailureCase{failure_key::PitotIcing, true}, FailureCase{failure_key::StaticBlocked, false},
+                    FailureCase{failure_key::FuelQuantitySensing, false}, FailureCase{failure_key::AirData, false},
+                    FailureCase{failure_key::PowerLost, false}, FailureCase{failure_key::AnnunciatorPower, false}));
 
 // The mouse areas are the module's own: installed with the background's size
 // and registered after the element tree, unregistered after its kill.
