@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/help_ids.h"
 #include "host/aircraft/tokens.h"
 #include "host/compose/panel_session.h"
 #include "host/window/fixed_step_clock.h"
@@ -151,39 +152,39 @@ INSTANTIATE_TEST_SUITE_P(Densities, PointTest,
 
 TEST(HoverTimer, ShowsOnlyAfterRestingOnOneAreaForTheDelay) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 1.0);
+  t.observe(frame::help_id::PitotHeat, 1.0);
   EXPECT_EQ(t.showing(1.0), 0u);
   EXPECT_EQ(t.showing(1.59), 0u);
-  EXPECT_EQ(t.showing(1.6), 0xAB57u);
-  t.observe(0xAB57, 2.0);  // moving within the area keeps it
-  EXPECT_EQ(t.showing(2.0), 0xAB57u);
+  EXPECT_EQ(t.showing(1.6), frame::help_id::PitotHeat);
+  t.observe(frame::help_id::PitotHeat, 2.0);  // moving within the area keeps it
+  EXPECT_EQ(t.showing(2.0), frame::help_id::PitotHeat);
 }
 
 TEST(HoverTimer, AnotherAreaStartsTheWaitAgain) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 0.0);
-  t.observe(0xAB3E, 0.5);
+  t.observe(frame::help_id::PitotHeat, 0.0);
+  t.observe(frame::help_id::LandingLights, 0.5);
   EXPECT_EQ(t.showing(0.7), 0u);
-  EXPECT_EQ(t.showing(1.1), 0xAB3Eu);
+  EXPECT_EQ(t.showing(1.1), frame::help_id::LandingLights);
 }
 
 TEST(HoverTimer, NoAreaShowsNothing) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 0.0);
+  t.observe(frame::help_id::PitotHeat, 0.0);
   t.observe(0, 0.7);
   EXPECT_EQ(t.showing(5.0), 0u);
 }
 
 TEST(HoverTimer, AClickHidesTheTooltipUntilThePointerLeavesTheArea) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 0.0);
-  ASSERT_EQ(t.showing(1.0), 0xAB57u);
+  t.observe(frame::help_id::PitotHeat, 0.0);
+  ASSERT_EQ(t.showing(1.0), frame::help_id::PitotHeat);
   t.clicked();
-  t.observe(0xAB57, 1.1);
+  t.observe(frame::help_id::PitotHeat, 1.1);
   EXPECT_EQ(t.showing(3.0), 0u);
   t.observe(0, 3.1);
-  t.observe(0xAB57, 3.2);
-  EXPECT_EQ(t.showing(3.9), 0xAB57u);
+  t.observe(frame::help_id::PitotHeat, 3.2);
+  EXPECT_EQ(t.showing(3.9), frame::help_id::PitotHeat);
 }
 
 // ---- Keys -----------------------------------------------------------------------
