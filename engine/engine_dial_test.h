@@ -19,6 +19,7 @@
 #include "host/evaluate/calibration.h"
 #include "host/input/tooltips.h"
 #include "host/probe/probe.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -282,12 +283,8 @@ struct FlightMoment {
 // does, and reads the dial where the layout places it.
 inline void expect_flight_moments(const DialExpectation& dial, const std::vector<FlightMoment>& moments) {
   SCOPED_TRACE(dial.module);
-  panel::PanelSession session({.layout_path = std::string(PANEL_SOURCE_PANELS) + "/default_layout.toml",
-                               .scenario_path = std::string(PANEL_SOURCE_PANELS) + "/demo_flight.toml"});
-  const panel::PanelView::Placed* placed = nullptr;
-  for (const auto& p : session.view().gauges())
-    if (p->placement.module == dial.module && p->gauge) placed = p.get();
-  ASSERT_NE(placed, nullptr) << "the default layout places the dial";
+  panel::PanelSession session(panel::test::shipped_demo_flight_panel());
+  const panel::PanelView::Placed* placed = &panel::test::placed_gauge(session, dial.module);
   for (const FlightMoment& m : moments) {
     SCOPED_TRACE(std::string(m.what) + " at " + std::to_string(m.t_s) + " s");
     session.run_until(m.t_s, panel::DefaultUpdateInterval_s);

@@ -19,6 +19,7 @@
 #include "host/compose/panel_session.h"
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -238,13 +239,8 @@ TEST(FlapPosition, TheDialShowsATooltipAndTakesNoClicks) {
 // for the approach, and up again after the landing; the needle comes to rest
 // on each of its three places.
 TEST(FlapPosition, TheDemoFlightShowsEveryBand) {
-  const std::string panels = PANEL_SOURCE_PANELS;
-  panel::PanelSession session(
-      {.layout_path = panels + "/default_layout.toml", .scenario_path = panels + "/demo_flight.toml"});
-  const panel::PanelView::Placed* dial = nullptr;
-  for (const auto& p : session.view().gauges())
-    if (p->module->name() == "flap_position") dial = p.get();
-  ASSERT_NE(dial, nullptr) << "the flap dial is on the shipped panel";
+  panel::PanelSession session(panel::test::shipped_demo_flight_panel());
+  const panel::PanelView::Placed* dial = &panel::test::placed_gauge(session, "flap_position");
 
   std::vector<double> shown;
   double resting_s[3] = {0, 0, 0};  // at UP, the 60 mark, DOWN
