@@ -61,13 +61,10 @@ inline std::unique_ptr<panel::ModuleFile> open_module(const DialExpectation& dia
   return panel::test::open_shipped_module(dial.module);
 }
 
-inline const frame::NeedleElement* needle_record(const panel::ModuleFile& module, int index) {
-  return reinterpret_cast<const frame::NeedleElement*>(module.elements().at(size_t(index - 1)).element);
-}
+using panel::test::needle_record;
 
 inline panel::Calibration calibration_of(const panel::ModuleFile& module) {
-  const frame::NeedleElement* n = needle_record(module, FirstNeedleEl);
-  return panel::Calibration(n->header.position, {n->calibration, n->calibration_rows});
+  return panel::test::needle_calibration(*needle_record(module, FirstNeedleEl));
 }
 
 // The gauge, its tree and every field the pattern fixes.
@@ -156,8 +153,6 @@ inline void expect_declared_dial(const DialExpectation& dial) {
   }
 
   // Mouse areas: the whole gauge, the tooltip parent over the background, and their ends.
-  const frame::MouseArea* areas = module->gauge().mouse_areas;
-  ASSERT_NE(areas, nullptr);
   const frame::MouseArea expected[] = {
       frame::parent(frame::WholeGauge),
       frame::parent({0, 0, dial.background.width, dial.background.height}, dial.help_id),
@@ -165,19 +160,7 @@ inline void expect_declared_dial(const DialExpectation& dial) {
       frame::end_parent(),
       {frame::MouseAreaKind::EndOfList, {0, 0, 0, 0}, frame::Cursor::None, 0, 0, 0, nullptr, 0},
   };
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE("mouse area " + std::to_string(i + 1));
-    EXPECT_EQ(areas[i].kind, expected[i].kind);
-    EXPECT_EQ(areas[i].box.x, expected[i].box.x);
-    EXPECT_EQ(areas[i].box.y, expected[i].box.y);
-    EXPECT_EQ(areas[i].box.width, expected[i].box.width);
-    EXPECT_EQ(areas[i].box.height, expected[i].box.height);
-    EXPECT_EQ(areas[i].cursor, frame::Cursor::None);
-    EXPECT_EQ(areas[i].help_id, expected[i].help_id);
-    EXPECT_EQ(areas[i].mouse_flags, 0u);
-    EXPECT_EQ(areas[i].key_event, 0u);
-    EXPECT_EQ(areas[i].function, nullptr);
-  }
+  panel::test::expect_tooltip_areas(module->gauge().mouse_areas, expected);
 }
 
 // Over the whole gauge the host shows the dial's tooltip and the normal

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/evaluate/calibration.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
@@ -57,6 +59,35 @@ inline double angle_diff(double a, double b) { return std::abs(std::remainder(a 
 
 inline std::unique_ptr<ModuleFile> open_shipped_module(const std::string& name) {
   return ModuleFile::open(resolve_module(name, default_module_dir()));
+}
+
+// A needle of the module's tree, by its tree-order number.
+inline const frame::NeedleElement* needle_record(const ModuleFile& module, int index) {
+  return reinterpret_cast<const frame::NeedleElement*>(module.elements().at(size_t(index - 1)).element);
+}
+// The calibration that turns the needle, built from its record as the host builds it.
+inline Calibration needle_calibration(const frame::NeedleElement& needle) {
+  return Calibration(needle.header.position, {needle.calibration, needle.calibration_rows});
+}
+
+// A mouse area list that only shows tooltips: each record as expected (kind,
+// box and help id, the list's end included), and none with a cursor, a
+// click, a key event or a mouse function.
+inline void expect_tooltip_areas(const frame::MouseArea* list, std::span<const frame::MouseArea> expected) {
+  ASSERT_NE(list, nullptr);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("mouse area " + std::to_string(i + 1));
+    EXPECT_EQ(list[i].kind, expected[i].kind);
+    EXPECT_EQ(list[i].box.x, expected[i].box.x);
+    EXPECT_EQ(list[i].box.y, expected[i].box.y);
+    EXPECT_EQ(list[i].box.width, expected[i].box.width);
+    EXPECT_EQ(list[i].box.height, expected[i].box.height);
+    EXPECT_EQ(list[i].cursor, frame::Cursor::None);
+    EXPECT_EQ(list[i].help_id, expected[i].help_id);
+    EXPECT_EQ(list[i].mouse_flags, 0u);
+    EXPECT_EQ(list[i].key_event, 0u);
+    EXPECT_EQ(list[i].function, nullptr);
+  }
 }
 
 // Every string the gauge shows keeps within its declared number of characters.

@@ -290,7 +290,7 @@ TEST(FlapPosition, BitmapSizes) {
 TEST(FlapPosition, MarksStandWhereTheNeedlePoints) {
   const auto m = panel::test::open_shipped_module("flap_position");
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(m->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   const panel::Bitmap& face = *m->bitmap(flap_position::DialFace);
   auto white_at = [&](double angle_deg) {
     const double a = angle_deg * M_PI / 180;

@@ -406,7 +406,7 @@ TEST(Hydraulics, MarksStandWhereTheNeedlesPoint) {
   const panel::Bitmap& faces = *module->bitmap(0x1100);
   for (int el : {LeftEl, RightEl}) {
     auto* n = reinterpret_cast<const frame::NeedleElement*>(module->elements()[size_t(el - 1)].element);
-    const panel::Calibration cal(n->header.position, {n->calibration, n->calibration_rows});
+    const panel::Calibration cal = panel::test::needle_calibration(*n);
     for (double v : {0.0, 10.0, 20.0, 30.0, 40.0}) {
       SCOPED_TRACE(std::to_string(el) + " at " + std::to_string(v));
       EXPECT_TRUE(is_light(brightest_across(faces, n->header.position, cal.angle_for(v), 14.2)));

@@ -162,7 +162,7 @@ TEST(NozzleRight, NeedleOnTheDecreasingScale) {
 TEST(NozzleRight, CalibrationHandlesTheDecreasingTable) {
   const auto module = open_module();
   auto* n = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(n->header.position, {n->calibration, n->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*n);
   EXPECT_FALSE(cal.full_circle());
   EXPECT_NEAR(cal.sweep_deg(), 249, 0.5);
   struct Case {
@@ -312,7 +312,7 @@ TEST(NozzleRight, FaceMarksStandWhereTheNeedlePoints) {
       }
     }
   auto* n = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(n->header.position, {n->calibration, n->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*n);
   for (int tenth = 0; tenth <= 8; ++tenth) {
     SCOPED_TRACE(tenth);
     EXPECT_TRUE(is_light(brightest_across(face, cal.angle_for(tenth / 10.0), 26.5)));

@@ -455,7 +455,7 @@ uint32_t brightest_on_ray(const panel::Bitmap& b, const panel::Calibration& cal,
 TEST(AirspeedMach, DialMarksWhereTheNeedlePoints) {
   const auto module = open_module();
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   const panel::Bitmap& dial = *module->bitmap(0x1000);
   for (double kt : {0, 100, 150, 200, 300, 400, 500, 600, 700}) {
     SCOPED_TRACE(kt);

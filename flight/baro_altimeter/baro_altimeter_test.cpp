@@ -505,7 +505,7 @@ bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF
 TEST(BaroAltimeter, DialMarksWhereTheNeedlePoints) {
   const auto module = open_module();
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   for (int32_t id : {0x1000, 0x1006}) {
     const panel::Bitmap& dial = *module->bitmap(id);
     for (int hundred = 0; hundred <= 9; ++hundred) {

@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Clock, SecondHandStepsOnceASecondAllTheWayRound) {
   const auto module = open_module();
   auto* needle = reinterpret_cast<const NeedleElement*>(module->elements()[SecondEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   panel::ProbeSession s(options({}));
   s.run("dt:1");
   s.run("update");
@@ -349,7 +349,7 @@ TEST(Clock, BitmapsHaveTheirSizesAndTheBackgroundShowsNothing) {
 
 panel::Calibration calibration_of(const panel::ModuleFile& module, int hand) {
   auto* n = reinterpret_cast<const NeedleElement*>(module.elements()[size_t(hand - 1)].element);
-  return panel::Calibration(n->header.position, {n->calibration, n->calibration_rows});
+  return panel::test::needle_calibration(*n);
 }
 
 // Every hour numeral is centred on the direction the hour hand takes at that

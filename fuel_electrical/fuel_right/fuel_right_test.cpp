@@ -315,7 +315,7 @@ uint32_t brightest_on_ray(const panel::Bitmap& b, const panel::Calibration& cal,
 TEST(FuelRight, TicksLieWhereTheNeedlePoints) {
   const auto module = panel::test::open_shipped_module("fuel_right");
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   const panel::Bitmap& face = *module->bitmap(0x1100);
   for (double v = 0; v <= 300; v += 50) {
     SCOPED_TRACE(v);
