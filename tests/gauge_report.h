@@ -90,6 +90,39 @@ inline void expect_tooltip_areas(const frame::MouseArea* list, std::span<const f
   }
 }
 
+// A bitmap the module file carries: its resource id, size and depth.
+struct BitmapSize {
+  int32_t id;
+  int width, height, depth;
+};
+// The module file carries exactly these bitmaps, each of its size and depth.
+inline void expect_bitmap_sizes(const ModuleFile& module, std::span<const BitmapSize> expected) {
+  EXPECT_EQ(module.bitmaps().size(), expected.size());
+  for (const BitmapSize& e : expected) {
+    SCOPED_TRACE(e.id);
+    const Bitmap* b = module.bitmap(e.id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, e.width);
+    EXPECT_EQ(b->height, e.height);
+    EXPECT_EQ(b->depth, e.depth);
+  }
+}
+
+// The brightest pixel within half a pixel either side of the ray from
+// `centre` at `angle_deg` clockwise from straight up, at `radius`: where a
+// thin mark painted along the ray shows, whatever its sub-pixel place.
+inline uint32_t brightest_across(const Bitmap& b, frame::Point centre, double angle_deg, double radius) {
+  auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+  const double a = angle_deg * M_PI / 180;
+  uint32_t best = 0;
+  for (double d = -0.5; d <= 0.5; d += 0.25) {
+    const uint32_t c = b.at(int(std::floor(centre.x + radius * std::sin(a) + d * std::cos(a))),
+                            int(std::floor(centre.y - radius * std::cos(a) + d * std::sin(a))));
+    if (brightness(c) > brightness(best)) best = c;
+  }
+  return best;
+}
+
 // Every string the gauge shows keeps within its declared number of characters.
 inline void expect_texts_within_length(ProbeSession& session) {
   for (const ElementDisplay& d : session.gauge().display()) {

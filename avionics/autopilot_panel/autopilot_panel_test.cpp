@@ -388,11 +388,7 @@ class AutopilotBitmaps : public testing::Test {
 };
 
 TEST_F(AutopilotBitmaps, SizesAndDepths) {
-  struct Row {
-    int32_t id;
-    int width, height, depth;
-  };
-  const Row rows[] = {
+  const panel::test::BitmapSize rows[] = {
       {0x1000, 175, 220, 8}, {0x1010, 175, 220, 8}, {0x1100, 23, 26, 24}, {0x1101, 23, 26, 24},
       {0x1400, 20, 17, 24},  {0x1401, 20, 17, 24},  {0x1500, 20, 17, 24}, {0x1501, 20, 17, 24},
       {0x1600, 20, 17, 24},  {0x1601, 20, 17, 24},  {0x1700, 20, 17, 24}, {0x1701, 20, 17, 24},
@@ -400,14 +396,7 @@ TEST_F(AutopilotBitmaps, SizesAndDepths) {
       {0x2000, 20, 17, 24},  {0x2001, 20, 17, 24},  {0x2010, 20, 17, 24}, {0x2011, 20, 17, 24},
       {0x3000, 8, 8, 24},    {0x3001, 8, 8, 24},    {0x4000, 10, 9, 24},  {0x4001, 10, 9, 24},
   };
-  EXPECT_EQ(module_->bitmaps().size(), std::size(rows));
-  for (const Row& row : rows) {
-    SCOPED_TRACE(panel::hex_id(row.id));
-    const panel::Bitmap& b = bitmap(row.id);
-    EXPECT_EQ(b.width, row.width);
-    EXPECT_EQ(b.height, row.height);
-    EXPECT_EQ(b.depth, row.depth);
-  }
+  panel::test::expect_bitmap_sizes(*module_, rows);
 }
 
 TEST_F(AutopilotBitmaps, TheBackgroundShowsEverywhere) {

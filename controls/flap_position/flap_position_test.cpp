@@ -270,18 +270,9 @@ bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF
 
 TEST(FlapPosition, BitmapSizes) {
   const auto m = panel::test::open_shipped_module("flap_position");
-  struct Row {
-    int32_t id;
-    int width, height;
-  } rows[] = {{flap_position::Nothing, 68, 70}, {flap_position::DialFace, 66, 70}, {flap_position::Needle, 38, 13}};
-  EXPECT_EQ(m->bitmaps().size(), std::size(rows));
-  for (const Row& row : rows) {
-    const panel::Bitmap* b = m->bitmap(row.id);
-    ASSERT_NE(b, nullptr) << row.id;
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  const panel::test::BitmapSize bitmaps[] = {
+      {flap_position::Nothing, 68, 70, 24}, {flap_position::DialFace, 66, 70, 24}, {flap_position::Needle, 38, 13, 24}};
+  panel::test::expect_bitmap_sizes(*m, bitmaps);
   for (uint32_t p : m->bitmap(flap_position::Nothing)->pixels) ASSERT_EQ(p, 0u) << "the background shows nothing";
 }
 

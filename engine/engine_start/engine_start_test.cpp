@@ -254,20 +254,8 @@ int brightness(uint32_t c) { return red(c) + green(c) + blue(c); }
 
 TEST(EngineStart, BitmapsAre8BitOfTheirSizes) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
-  };
-  static constexpr Row Rows[] = {{0x110, 89, 33}, {0x100, 18, 15}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 8);
-  }
+  static constexpr panel::test::BitmapSize Bitmaps[] = {{0x110, 89, 33, 8}, {0x100, 18, 15, 8}};
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
 
 // Two round buttons on black: near-black faces inside bright pinkish-white

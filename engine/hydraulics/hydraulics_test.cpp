@@ -348,34 +348,14 @@ uint32_t at_polar(const panel::Bitmap& b, frame::Point centre, double angle_deg,
   return b.at(int(std::floor(centre.x + radius * std::sin(a))), int(std::floor(centre.y - radius * std::cos(a))));
 }
 
-// The brightest pixel within half a pixel across the ray at `radius`.
-uint32_t brightest_across(const panel::Bitmap& b, frame::Point centre, double angle_deg, double radius) {
-  const double a = angle_deg * M_PI / 180;
-  uint32_t best = 0;
-  for (double d = -0.5; d <= 0.5; d += 0.25) {
-    const uint32_t c = b.at(int(std::floor(centre.x + radius * std::sin(a) + d * std::cos(a))),
-                            int(std::floor(centre.y - radius * std::cos(a) + d * std::sin(a))));
-    if (red(c) + green(c) + blue(c) > red(best) + green(best) + blue(best)) best = c;
-  }
-  return best;
-}
+using panel::test::brightest_across;
 
 TEST(Hydraulics, BitmapsHaveTheirSizesAndDepth) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 109, 44, 24}, {0x1100, 109, 44, 24}, {0x1101, 18, 8, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 109, 44}, {0x1100, 109, 44}, {0x1101, 18, 8}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
 
 // The panel shows everywhere; the faces are the panel's own pixels within

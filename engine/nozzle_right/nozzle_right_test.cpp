@@ -265,33 +265,17 @@ bool is_white(uint32_t c) { return red(c) > 0xD0 && green(c) > 0xD0 && blue(c) >
 bool is_light(uint32_t c) { return red(c) > 0x90 && green(c) > 0x90 && blue(c) > 0x90; }
 
 // The brightest pixel within half a pixel across the ray from the pivot at `radius`.
+// About the dial's centre, (35, 35) in the face bitmap.
 uint32_t brightest_across(const panel::Bitmap& b, double angle_deg, double radius) {
-  const double a = angle_deg * M_PI / 180;
-  uint32_t best = 0;
-  for (double d = -0.5; d <= 0.5; d += 0.25) {
-    const uint32_t c = b.at(int(std::floor(35 + radius * std::sin(a) + d * std::cos(a))),
-                            int(std::floor(35 - radius * std::cos(a) + d * std::sin(a))));
-    if (red(c) + green(c) + blue(c) > red(best) + green(best) + blue(best)) best = c;
-  }
-  return best;
+  return panel::test::brightest_across(b, {35, 35}, angle_deg, radius);
 }
 
 TEST(NozzleRight, BitmapsHaveTheirSizesAndDepth) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 72, 73, 24}, {0x1100, 72, 73, 24}, {0x1101, 38, 13, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 72, 73}, {0x1100, 72, 73}, {0x1101, 38, 13}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (uint32_t c : module->bitmap(0x1000)->pixels) ASSERT_EQ(c, 0u) << "the background draws nothing";
 }
 

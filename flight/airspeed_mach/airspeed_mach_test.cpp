@@ -414,20 +414,10 @@ TEST(AirspeedMach, OnlyUpdateRoutineForwards) {
 // Bitmaps, as the host reads them from the file.
 TEST(AirspeedMach, BitmapSizes) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 122, 120, 24}, {0x2000, 51, 9, 24}, {0x4000, 48, 7, 24}, {0x2003, 122, 120, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 122, 120}, {0x2000, 51, 9}, {0x4000, 48, 7}, {0x2003, 122, 120}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
 
 bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }

@@ -266,21 +266,10 @@ int blue(uint32_t c) { return int(c & 0xFF); }
 
 TEST(AoaIndexer, BitmapsHaveTheirSizesAndDepths) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int depth;
-  };
-  static constexpr Row Rows[] = {{0x1000, 8}, {0x1100, 8}, {0x1101, 8}, {0x1200, 8},
-                                 {0x1201, 8}, {0x1300, 8}, {0x1301, 24}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, 24);
-    EXPECT_EQ(b->height, 80);
-    EXPECT_EQ(b->depth, row.depth);
-  }
+  static constexpr panel::test::BitmapSize Bitmaps[] = {{0x1000, 24, 80, 8},  {0x1100, 24, 80, 8}, {0x1101, 24, 80, 8},
+                                                        {0x1200, 24, 80, 8},  {0x1201, 24, 80, 8}, {0x1300, 24, 80, 8},
+                                                        {0x1301, 24, 80, 24}};
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   // State 0 of every light draws nothing.
   for (int32_t id : {0x1100, 0x1200, 0x1300})
     for (uint32_t p : module->bitmap(id)->pixels) ASSERT_EQ(p, 0u) << id;

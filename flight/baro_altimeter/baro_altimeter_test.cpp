@@ -403,22 +403,11 @@ TEST(BaroAltimeter, KillWithoutInstallIsForwarded) {
 
 TEST(BaroAltimeter, BitmapSizes) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 104, 104, 24}, {0x1006, 104, 104, 24}, {0x1003, 43, 12, 24}, {0x2000, 13, 130, 24},
+      {0x3000, 13, 130, 24}, {0x4000, 23, 121, 24}, {0x2003, 13, 13, 24}, {0x3003, 13, 13, 24}, {0x4003, 23, 15, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 104, 104}, {0x1006, 104, 104}, {0x1003, 43, 12},
-                                 {0x2000, 13, 130},  {0x3000, 13, 130},  {0x4000, 23, 121},
-                                 {0x2003, 13, 13},   {0x3003, 13, 13},   {0x4003, 23, 15}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (int32_t mask : {0x2003, 0x3003, 0x4003})
     for (uint32_t c : module->bitmap(mask)->pixels) ASSERT_EQ(c, 0x010101u) << mask;
 }

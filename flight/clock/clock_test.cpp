@@ -322,20 +322,10 @@ double radius_of(int x, int y) { return std::hypot(x + 0.5 - 34.0, y + 0.5 - 30.
 
 TEST(Clock, BitmapsHaveTheirSizesAndTheBackgroundShowsNothing) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 68, 66, 24}, {0x1100, 68, 66, 24}, {0x1101, 38, 13, 24}, {0x1102, 38, 13, 24}, {0x1103, 38, 13, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 68, 66}, {0x1100, 68, 66}, {0x1101, 38, 13}, {0x1102, 38, 13}, {0x1103, 38, 13}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (uint32_t p : module->bitmap(0x1000)->pixels) ASSERT_EQ(p, 0u);
   const panel::Bitmap& face = *module->bitmap(0x1100);
   for (auto [x, y] : {std::pair{0, 0}, std::pair{67, 0}, std::pair{0, 65}, std::pair{67, 65}}) EXPECT_EQ(face.at(x, y), 0u);

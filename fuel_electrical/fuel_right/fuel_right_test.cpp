@@ -258,20 +258,10 @@ bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF
 
 TEST(FuelRight, BitmapsHaveTheirSizesAndTheEmptyOnesShowNothing) {
   const auto module = panel::test::open_shipped_module("fuel_right");
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 74, 74, 24}, {0x1100, 74, 74, 24}, {0x1101, 42, 13, 24}, {0x1102, 74, 74, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 74, 74}, {0x1100, 74, 74}, {0x1101, 42, 13}, {0x1102, 74, 74}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (int32_t id : {0x1000, 0x1102})
     for (uint32_t p : module->bitmap(id)->pixels) ASSERT_EQ(p, 0u) << "bitmap " << id << " is all key colour";
 }
