@@ -283,9 +283,7 @@ inline void expect_flight_moments(const DialExpectation& dial, const std::vector
 
 // ---- Bitmaps.
 
-inline int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-inline int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-inline int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 inline bool is_white(uint32_t c) { return red(c) > 0xC0 && green(c) > 0xC0 && blue(c) > 0xC0; }
 // White as the dial's small marks show at this size: a thin tick or a letter
 // blends into its neighbours, so it is light and neutral rather than pure white.

@@ -108,6 +108,12 @@ inline void expect_bitmap_sizes(const ModuleFile& module, std::span<const Bitmap
   }
 }
 
+// A pixel's channels (0x00RRGGBB), and white as a large mark shows it.
+inline int red(uint32_t c) { return int((c >> 16) & 0xFF); }
+inline int green(uint32_t c) { return int((c >> 8) & 0xFF); }
+inline int blue(uint32_t c) { return int(c & 0xFF); }
+inline bool is_white(uint32_t c) { return red(c) > 0xD0 && green(c) > 0xD0 && blue(c) > 0xD0; }
+
 // The brightest pixel within half a pixel either side of the ray from
 // `centre` at `angle_deg` clockwise from straight up, at `radius`: where a
 // thin mark painted along the ray shows, whatever its sub-pixel place.

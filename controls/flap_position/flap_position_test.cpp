@@ -266,7 +266,7 @@ TEST(FlapPosition, HostileValuesLeaveTheNeedleAtADefinedAngle) {
 
 // ---- Bitmaps ----
 
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 TEST(FlapPosition, BitmapSizes) {
   const auto m = panel::test::open_shipped_module("flap_position");

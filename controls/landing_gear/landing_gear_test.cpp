@@ -501,9 +501,7 @@ Extent shown_extent(const panel::Bitmap& b) {
       }
   return e;
 }
-int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 
 TEST(LandingGear, EveryBitmapCoversTheWholeGaugeIn24Bits) {
   const auto m = panel::test::open_shipped_module("landing_gear");

@@ -335,10 +335,8 @@ TEST(Hydraulics, MoveThroughTheDemonstrationFlight) {
 
 // ---- Bitmaps, as the host reads them from the file.
 
-uint8_t red(uint32_t c) { return uint8_t(c >> 16); }
-uint8_t green(uint32_t c) { return uint8_t(c >> 8); }
-uint8_t blue(uint32_t c) { return uint8_t(c); }
-bool is_white(uint32_t c) { return red(c) > 0xD0 && green(c) > 0xD0 && blue(c) > 0xD0; }
+using panel::test::red, panel::test::green, panel::test::blue;
+using panel::test::is_white;
 // White ink at the dial's own size: a thin mark covers a pixel only in part.
 bool is_light(uint32_t c) { return red(c) > 0x90 && green(c) > 0x90 && blue(c) > 0x90; }
 

@@ -420,7 +420,7 @@ TEST(AirspeedMach, BitmapSizes) {
   panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
 
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 // The brightest pixel on the ray from the centre in the needle's direction
 // for `value`, between two radii.

@@ -260,9 +260,7 @@ TEST(AoaIndexer, HostileValuesOnEveryLookedUpToken) {
 
 // ---- The bitmaps, read back from the module file.
 
-int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 
 TEST(AoaIndexer, BitmapsHaveTheirSizesAndDepths) {
   const auto module = open_module();

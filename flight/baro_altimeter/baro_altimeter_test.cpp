@@ -487,7 +487,7 @@ TEST(BaroAltimeter, DrumCellsSitInTheirWindows) {
   }
 }
 
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 // The numerals' ticks lie where the needle points for each hundred feet,
 // on the background and on the luminous dial face alike.

@@ -309,9 +309,7 @@ TEST(Clock, HostileTimesLeaveEveryHandAtAFiniteAngle) {
 
 // ---- The bitmaps, read back from the module file.
 
-int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 int brightness(uint32_t c) { return std::max({red(c), green(c), blue(c)}); }
 
 // The direction of a pixel's centre from the hands' centre.

@@ -254,7 +254,7 @@ TEST(FuelRight, GivesItsTooltipAndTakesNoClicks) {
 // ---- Bitmaps ----
 
 int brightness(uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); }
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 TEST(FuelRight, BitmapsHaveTheirSizesAndTheEmptyOnesShowNothing) {
   const auto module = panel::test::open_shipped_module("fuel_right");
