@@ -12,6 +12,7 @@
 
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
+#include "tests/gauge_report.h"
 
 namespace panel::test {
 
@@ -69,7 +70,7 @@ inline std::vector<std::string> click_actions(const MouseRouter& mouse) {
   for (size_t i = 0; i < mouse.areas().size(); ++i) {
     double x = 0, y = 0;
     if (mouse.areas()[i].child && point_reaching(mouse, int(i), x, y))
-      clicks.push_back("click:" + std::to_string(x) + "," + std::to_string(y));
+      clicks.push_back(click_action(x, y));
   }
   return clicks;
 }

@@ -47,6 +47,12 @@ inline std::string set_action(int token, double value) {
   std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
   return buffer;
 }
+// A click action at a gauge pixel, written exactly.
+inline std::string click_action(double x, double y) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "click:%.17g,%.17g", x, y);
+  return buffer;
+}
 // A set action with the value as written ("0x1234", "nan", "1e300").
 inline std::string set_text(uint32_t token, const std::string& value) {
   return "set:" + std::to_string(token) + "=" + value;

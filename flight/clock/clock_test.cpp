@@ -14,6 +14,7 @@
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
+#include "tests/test_names.h"
 #include "tests/hostile_values.h"
 
 namespace {
@@ -42,7 +43,7 @@ json probe(const std::vector<std::string>& actions) { return panel::run_probe(op
 
 std::unique_ptr<panel::ModuleFile> open_module() { return panel::test::open_shipped_module("clock"); }
 
-std::string set(uint32_t t, const std::string& v) { return "set:" + std::to_string(t) + "=" + v; }
+std::string set(uint32_t t, const std::string& v) { return panel::test::set_text(t, v); }
 
 TEST(Clock, DeclaresTheGauge) {
   const json r = probe({"update"});
@@ -142,16 +143,8 @@ struct TimeCase {
 
 void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.hour << " h " << c.minute << " min " << c.second << " s"; }
 
-// A value as it may stand in a test name: "-0.5" as "minus0p5".
-std::string name_part(const std::string& value) {
-  std::string out;
-  for (char ch : value) {
-    if (ch == '-') out += "minus";
-    else if (ch == '.') out += "p";
-    else if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-  }
-  return out;
-}
+// A value as it may stand in a test name: "-0.5" as "Minus0Point5".
+using panel::test::test_name;
 
 class TimeShown : public testing::TestWithParam<TimeCase> {};
 
@@ -186,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"nan", "inf", "-inf", AtTwelve, AtTwelve, AtTwelve},
         TimeCase{"1e300", "-1e300", "1e-9", AtTwelve, AtTwelve, AtTwelve}),
     [](const testing::TestParamInfo<TimeCase>& info) {
-      return "Hour" + name_part(info.param.hour) + "Minute" + name_part(info.param.minute) + "Second" +
-             name_part(info.param.second);
+      return "Hour" + test_name(info.param.hour) + "Minute" + test_name(info.param.minute) + "Second" +
+             test_name(info.param.second);
     });
 
 struct TurnCase {
