@@ -136,8 +136,8 @@ TEST(AutopilotPanel, HeldSpeedKeySwitchesToMachEventsOnceAnUpdateSetsMachMode) {
   const json r = probe({set(token::ApSpeedHold, 0), "hold:7,198,1.0"});
   const std::vector<uint32_t> sent = events(r);
   ASSERT_GT(sent.size(), 2u);
-  EXPECT_EQ(sent.front(), 0x10168u);  // the press, before the first update
-  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i], 0x1017Cu) << "repeat " << i;
+  EXPECT_EQ(sent.front(), key_event::ApSpeedUp);  // the press, before the first update
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i], key_event::ApMachUp) << "repeat " << i;
 }
 
 TEST(AutopilotPanel, SpeedKeysFollowTheModeOfTheLastUpdate) {

@@ -90,7 +90,7 @@ TEST(AirspeedMach, DeclaresElementFields) {
     int index;
     frame::Point position, pivot;
     uint32_t image_flags;
-    bool freezes_on_key_1;
+    bool freezes_under_pitot_icing;
   };
   static constexpr Row Rows[] = {
       {BackgroundEl, {0, 0}, {0, 0}, 0x4001, true},  {MarkerEl, {60, 56}, {0, 4}, 0x4003, false},
@@ -105,9 +105,9 @@ TEST(AirspeedMach, DeclaresElementFields) {
     EXPECT_EQ(e->pivot.x, row.pivot.x);
     EXPECT_EQ(e->pivot.y, row.pivot.y);
     EXPECT_EQ(e->image_flags, row.image_flags);
-    if (row.freezes_on_key_1) {
+    if (row.freezes_under_pitot_icing) {
       ASSERT_NE(e->failure_list, nullptr);
-      EXPECT_EQ(e->failure_list[0].key, 1u);
+      EXPECT_EQ(e->failure_list[0].key, failure_key::PitotIcing);
       EXPECT_EQ(e->failure_list[0].action, frame::FailureAction::Freeze);
       EXPECT_EQ(e->failure_list[1].key, 0u);
     } else {
@@ -150,11 +150,11 @@ TEST(AirspeedMach, DeclaresElementFields) {
     EXPECT_EQ(s->draw_text_flags, 0x25u);
     EXPECT_EQ(s->max_chars, 4u);
     EXPECT_EQ(s->highlights, nullptr);
-    EXPECT_EQ(s->variables[0].token, index == MachEl ? 64u : 61u);
+    EXPECT_EQ(s->variables[0].token, index == MachEl ? token::Mach : token::Airspeed);
     EXPECT_EQ(s->variables[1].token, 0u);
     EXPECT_EQ(s->variables[2].token, 0u);
   }
-  EXPECT_EQ(needle->variable.token, 61u);
+  EXPECT_EQ(needle->variable.token, token::Airspeed);
   EXPECT_EQ(marker->variable.token, 0u);
 }
 

@@ -107,9 +107,9 @@ TEST(BaroAltimeter, DeclaresElementFields) {
     EXPECT_EQ(e->image_flags, row.image_flags);
     if (row.freezes) {
       ASSERT_NE(e->failure_list, nullptr);
-      EXPECT_EQ(e->failure_list[0].key, 1u);
+      EXPECT_EQ(e->failure_list[0].key, failure_key::PitotIcing);
       EXPECT_EQ(e->failure_list[0].action, frame::FailureAction::Freeze);
-      EXPECT_EQ(e->failure_list[1].key, 19u);
+      EXPECT_EQ(e->failure_list[1].key, failure_key::StaticBlocked);
       EXPECT_EQ(e->failure_list[1].action, frame::FailureAction::Freeze);
       EXPECT_EQ(e->failure_list[2].key, 0u);
     } else {
@@ -128,13 +128,13 @@ TEST(BaroAltimeter, DeclaresElementFields) {
     EXPECT_EQ(drum->x.variable.token, 0u);
     EXPECT_EQ(drum->x.minimum, 0);
     EXPECT_EQ(drum->x.maximum, 0);
-    EXPECT_EQ(drum->y.variable.token, 74u);
+    EXPECT_EQ(drum->y.variable.token, token::Altitude);
     EXPECT_EQ(drum->y.minimum, 0);
     EXPECT_EQ(drum->y.maximum, 9);
   }
 
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(elements[NeedleEl - 1].element);
-  EXPECT_EQ(needle->variable.token, 74u);
+  EXPECT_EQ(needle->variable.token, token::Altitude);
   EXPECT_EQ(needle->turning_rate, 0u);
   EXPECT_EQ(needle->turning_centre.x, 53);
   EXPECT_EQ(needle->turning_centre.y, 48);
@@ -148,7 +148,7 @@ TEST(BaroAltimeter, DeclaresElementFields) {
 
   auto* baro = reinterpret_cast<const frame::StringElement*>(elements[BaroEl - 1].element);
   EXPECT_EQ(baro->header.resource_id, -1);
-  EXPECT_EQ(baro->variables[0].token, 75u);
+  EXPECT_EQ(baro->variables[0].token, token::BaroSetting);
   EXPECT_EQ(baro->variables[1].token, 0u);
   EXPECT_EQ(baro->variables[2].token, 0u);
   EXPECT_EQ(baro->box.width, 26);
