@@ -95,20 +95,11 @@ inline void expect_declared_dial(const DialExpectation& dial) {
   };
   for (size_t i = 0; i < dial.needles.size(); ++i)
     tree.push_back({int(2 + i), "needle", int32_t(0x1101 + i), dial.centre, {6, 6}, 0x4003});
+  panel::test::expect_element_tree(r, *module, tree);
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE("element " + std::to_string(i + 1));
-    const json& e = r.at("elements").at(i);
-    const frame::ElementHeader* h = elements[i].element;
-    EXPECT_EQ(e.at("parent"), tree[i].parent);
-    EXPECT_EQ(e.at("kind"), tree[i].kind);
-    EXPECT_TRUE(e.at("drawn").get<bool>());
-    EXPECT_EQ(h->resource_id, tree[i].resource);
-    EXPECT_EQ(h->position.x, tree[i].position.x);
-    EXPECT_EQ(h->position.y, tree[i].position.y);
-    EXPECT_EQ(h->pivot.x, tree[i].pivot.x);
-    EXPECT_EQ(h->pivot.y, tree[i].pivot.y);
-    EXPECT_EQ(h->image_flags, tree[i].image_flags);
-    EXPECT_EQ(h->special_flags, 0u);
+    EXPECT_TRUE(r.at("elements").at(i).at("drawn").get<bool>());
+    EXPECT_EQ(elements[i].element->special_flags, 0u);
   }
 
   // The background has no failure list; the face and the needles share one.

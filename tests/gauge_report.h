@@ -67,6 +67,32 @@ inline std::unique_ptr<ModuleFile> open_shipped_module(const std::string& name) 
   return ModuleFile::open(resolve_module(name, default_module_dir()));
 }
 
+// The declared tree against a table of rows in tree order, each with the
+// element's parent, kind, resource id, position, pivot (where the rows have
+// one) and image flags; a test's own rows may carry more columns, which it
+// checks itself.
+template <typename Rows>
+void expect_element_tree(const json& report, const ModuleFile& module, const Rows& rows) {
+  const size_t n = std::size(rows);
+  ASSERT_EQ(report.at("elements").size(), n);
+  ASSERT_EQ(module.elements().size(), n);
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE("element " + std::to_string(i + 1));
+    const auto& row = rows[i];
+    EXPECT_EQ(report.at("elements").at(i).at("parent"), row.parent);
+    EXPECT_EQ(report.at("elements").at(i).at("kind"), row.kind);
+    const frame::ElementHeader* e = module.elements()[i].element;
+    EXPECT_EQ(e->resource_id, row.resource);
+    EXPECT_EQ(e->position.x, row.position.x);
+    EXPECT_EQ(e->position.y, row.position.y);
+    if constexpr (requires { row.pivot; }) {
+      EXPECT_EQ(e->pivot.x, row.pivot.x);
+      EXPECT_EQ(e->pivot.y, row.pivot.y);
+    }
+    EXPECT_EQ(e->image_flags, row.image_flags);
+  }
+}
+
 // A needle of the module's tree, by its tree-order number.
 inline const frame::NeedleElement* needle_record(const ModuleFile& module, int index) {
   return reinterpret_cast<const frame::NeedleElement*>(module.elements().at(size_t(index - 1)).element);

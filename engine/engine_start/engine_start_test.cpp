@@ -55,16 +55,11 @@ TEST(EngineStart, DeclaresTheGauge) {
   };
   const auto module = open_module();
   ASSERT_EQ(r.at("elements").size(), std::size(Tree));
+  panel::test::expect_element_tree(r, *module, Tree);
   for (size_t i = 0; i < std::size(Tree); ++i) {
     SCOPED_TRACE(i + 1);
     const Row& row = Tree[i];
-    EXPECT_EQ(r.at("elements").at(i).at("parent"), row.parent);
-    EXPECT_EQ(r.at("elements").at(i).at("kind"), row.kind);
     const frame::ElementHeader* e = module->elements()[i].element;
-    EXPECT_EQ(e->resource_id, row.resource);
-    EXPECT_EQ(e->position.x, row.position.x);
-    EXPECT_EQ(e->position.y, row.position.y);
-    EXPECT_EQ(e->image_flags, row.image_flags);
     if (row.token == 0) {
       EXPECT_EQ(e->failure_list, nullptr);
       continue;

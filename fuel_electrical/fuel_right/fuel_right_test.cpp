@@ -72,18 +72,10 @@ TEST(FuelRight, DeclaresTheGauge) {
   EXPECT_EQ(list_a[1].key, failure_key::FuelQuantitySensing);
   EXPECT_EQ(list_a[1].action, frame::FailureAction::Zero);
   EXPECT_EQ(list_a[2].key, 0u);
+  panel::test::expect_element_tree(r, *module, Tree);
   for (size_t i = 0; i < std::size(Tree); ++i) {
     SCOPED_TRACE(i + 1);
-    const json& e = r.at("elements").at(i);
     const frame::ElementHeader* h = module->elements()[i].element;
-    EXPECT_EQ(e.at("parent"), Tree[i].parent);
-    EXPECT_EQ(e.at("kind"), Tree[i].kind);
-    EXPECT_EQ(h->resource_id, Tree[i].resource);
-    EXPECT_EQ(h->position.x, Tree[i].position.x);
-    EXPECT_EQ(h->position.y, Tree[i].position.y);
-    EXPECT_EQ(h->pivot.x, Tree[i].pivot.x);
-    EXPECT_EQ(h->pivot.y, Tree[i].pivot.y);
-    EXPECT_EQ(h->image_flags, Tree[i].image_flags);
     // One list shared by the face, the needle and the overlay.
     EXPECT_EQ(h->failure_list, Tree[i].list_a ? list_a : nullptr);
   }
