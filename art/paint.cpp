@@ -105,16 +105,7 @@ void DialScale::point(double value, double radius, double& x, double& y) const {
 }
 
 void DialScale::tick(cairo_t* cr, double value, double r_inner, double r_outer, double width, uint32_t rgb) const {
-  double x0, y0, x1, y1;
-  point(value, r_inner, x0, y0);
-  point(value, r_outer, x1, y1);
-  cairo_new_path(cr);
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-  set_colour(cr, rgb);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_stroke(cr);
+  paint_radial_tick(cr, cx_, cy_, angle_deg(value), r_inner, r_outer, width, rgb);
 }
 
 void DialScale::numeral(cairo_t* cr, double value, double radius, const std::string& text, double size, uint32_t rgb,
@@ -124,6 +115,15 @@ void DialScale::numeral(cairo_t* cr, double value, double radius, const std::str
   paint_text(cr, text, x, y, size, rgb, font);
 }
 
+void DialScale::numeral_inside(cairo_t* cr, double value, double outer_radius, const std::string& text, double size,
+                               uint32_t rgb, Font font) const {
+  const double a = angle_deg(value) * M_PI / 180.0;
+  const double half_w = text_width(cr, text, size, font) / 2;
+  const double half_h = size * 0.36;
+  const double reach = std::abs(std::sin(a)) * half_w + std::abs(std::cos(a)) * half_h;
+  numeral(cr, value, outer_radius - reach, text, size, rgb, font);
+}
+
 void DialScale::band(cairo_t* cr, double v0, double v1, double r_inner, double r_outer, uint32_t rgb) const {
   double a0 = (angle_deg(v0) - 90.0) * M_PI / 180.0;
   double a1 = (angle_deg(v1) - 90.0) * M_PI / 180.0;
@@ -131,6 +131,31 @@ void DialScale::band(cairo_t* cr, double v0, double v1, double r_inner, double r
   cairo_new_path(cr);
   cairo_arc(cr, cx_, cy_, r_outer, a0, a1);
   cairo_arc_negative(cr, cx_, cy_, r_inner, a1, a0);
+  cairo_close_path(cr);
+  set_colour(cr, rgb);
+  cairo_fill(cr);
+}
+
+void paint_radial_tick(cairo_t* cr, double cx, double cy, double angle_deg, double r_inner, double r_outer,
+                       double width, uint32_t rgb) {
+  const double a = angle_deg * M_PI / 180.0;
+  cairo_new_path(cr);
+  cairo_move_to(cr, cx + r_inner * std::sin(a), cy - r_inner * std::cos(a));
+  cairo_line_to(cr, cx + r_outer * std::sin(a), cy - r_outer * std::cos(a));
+  set_colour(cr, rgb);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  cairo_stroke(cr);
+}
+
+void fill_pointer(cairo_t* cr, double pivot_y, double root, double shoulder, double tip, double half_width,
+                  uint32_t rgb) {
+  cairo_new_path(cr);
+  cairo_move_to(cr, root, pivot_y - half_width);
+  cairo_line_to(cr, shoulder, pivot_y - half_width);
+  cairo_line_to(cr, tip, pivot_y);
+  cairo_line_to(cr, shoulder, pivot_y + half_width);
+  cairo_line_to(cr, root, pivot_y + half_width);
   cairo_close_path(cr);
   set_colour(cr, rgb);
   cairo_fill(cr);

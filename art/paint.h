@@ -47,6 +47,10 @@ class DialScale {
   void tick(cairo_t* cr, double value, double r_inner, double r_outer, double width, uint32_t rgb) const;
   void numeral(cairo_t* cr, double value, double radius, const std::string& text, double size, uint32_t rgb,
                Font font = Sans) const;
+  // A numeral in the value's direction whose ink keeps within `outer_radius`
+  // of the centre, so that wide and narrow figures keep one margin to the ticks.
+  void numeral_inside(cairo_t* cr, double value, double outer_radius, const std::string& text, double size,
+                      uint32_t rgb, Font font = SansBold) const;
   // An annular band from value v0 to v1 (following the scale clockwise).
   void band(cairo_t* cr, double v0, double v1, double r_inner, double r_outer, uint32_t rgb) const;
   double cx() const { return cx_; }
@@ -56,6 +60,18 @@ class DialScale {
   panel::Calibration calibration_;
   double cx_, cy_;
 };
+
+// A straight tick from r_inner to r_outer at `angle_deg` clockwise from
+// straight up about (cx, cy), with square ends.
+void paint_radial_tick(cairo_t* cr, double cx, double cy, double angle_deg, double r_inner, double r_outer,
+                       double width, uint32_t rgb);
+
+// A needle's pointer in a bitmap that points right: a bar of `half_width`
+// either side of the pivot's row from x `root` to x `shoulder`, tapering to
+// its point on that row at x `tip`, so that the needle points exactly along
+// the direction the host turns it to.
+void fill_pointer(cairo_t* cr, double pivot_y, double root, double shoulder, double tip, double half_width,
+                  uint32_t rgb);
 
 // A needle bitmap pointing right from its pivot (the host turns it). The
 // pivot is (pivot_x, pivot_y) in the bitmap; the tip lies at `length` pixels.

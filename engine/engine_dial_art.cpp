@@ -16,28 +16,6 @@ void paint_face_disc(cairo_t* cr, frame::Point centre, const FaceStyle& s) {
   art::stroke_circle(cr, centre.x, centre.y, inner, 0.6, 0x0C0C0C);
 }
 
-void paint_numeral(cairo_t* cr, const art::DialScale& scale, double value, double outer, const std::string& text,
-                   double size, uint32_t rgb) {
-  const double a = scale.angle_deg(value) * M_PI / 180.0;
-  const double half_w = art::text_width(cr, text, size, art::SansBold) / 2;
-  const double half_h = size * 0.36;
-  const double reach = std::abs(std::sin(a)) * half_w + std::abs(std::cos(a)) * half_h;
-  scale.numeral(cr, value, outer - reach, text, size, rgb, art::SansBold);
-}
-
-void paint_arc(cairo_t* cr, const art::DialScale& scale, double v0, double v1, double r_inner, double r_outer,
-               uint32_t rgb) {
-  // Angles of the scale are unwrapped, so a band may pass through the top.
-  const double a0 = (scale.angle_deg(v0) - 90.0) * M_PI / 180.0;
-  const double a1 = (scale.angle_deg(v1) - 90.0) * M_PI / 180.0;
-  cairo_new_path(cr);
-  cairo_arc(cr, scale.cx(), scale.cy(), r_outer, std::min(a0, a1), std::max(a0, a1));
-  cairo_arc_negative(cr, scale.cx(), scale.cy(), r_inner, std::max(a0, a1), std::min(a0, a1));
-  cairo_close_path(cr);
-  art::set_colour(cr, rgb);
-  cairo_fill(cr);
-}
-
 void paint_hub_ring(cairo_t* cr, frame::Point centre, double radius) {
   art::fill_shaded_disc(cr, centre.x, centre.y, radius, 0x3A3A3A, 0x101010);
 }
@@ -49,15 +27,7 @@ art::Image paint_needle(char letter) {
 
   // The white pointer, x 17 to the tip at 35, centred on the line through the
   // pivot so that the needle points exactly along its calibrated direction.
-  cairo_new_path(cr);
-  cairo_move_to(cr, 15, py - 1.4);
-  cairo_line_to(cr, 32, py - 1.4);
-  cairo_line_to(cr, 36, py);
-  cairo_line_to(cr, 32, py + 1.4);
-  cairo_line_to(cr, 15, py + 1.4);
-  cairo_close_path(cr);
-  art::set_colour(cr, White);
-  cairo_fill(cr);
+  art::fill_pointer(cr, py, 15, 32, 36, 1.4, White);
 
   // The grey hub about the pivot and the pointer's root, wide enough to
   // carry the letter between x 14 and 18.

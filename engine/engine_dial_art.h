@@ -31,15 +31,6 @@ struct FaceStyle {
 // The rim and the face, a disc about the dial centre; what lies outside stays key.
 void paint_face_disc(cairo_t* cr, frame::Point centre, const FaceStyle& style);
 
-// A numeral for `value` whose nearest edge to the rim stands at `outer`
-// from the centre, whatever the numeral's width and direction.
-void paint_numeral(cairo_t* cr, const art::DialScale& scale, double value, double outer, const std::string& text,
-                   double size, uint32_t rgb = White);
-
-// A band along the rim from v0 to v1, following the scale clockwise.
-void paint_arc(cairo_t* cr, const art::DialScale& scale, double v0, double v1, double r_inner, double r_outer,
-               uint32_t rgb);
-
 // The dark hub cap over the needles' pivot, painted on the face so that the
 // needles' own hubs turn above it.
 void paint_hub_ring(cairo_t* cr, frame::Point centre, double radius);

@@ -19,6 +19,7 @@
 #include "host/evaluate/calibration.h"
 #include "host/input/tooltips.h"
 #include "host/probe/probe.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -60,13 +61,10 @@ inline std::unique_ptr<panel::ModuleFile> open_module(const DialExpectation& dia
   return panel::test::open_shipped_module(dial.module);
 }
 
-inline const frame::NeedleElement* needle_record(const panel::ModuleFile& module, int index) {
-  return reinterpret_cast<const frame::NeedleElement*>(module.elements().at(size_t(index - 1)).element);
-}
+using panel::test::needle_record;
 
 inline panel::Calibration calibration_of(const panel::ModuleFile& module) {
-  const frame::NeedleElement* n = needle_record(module, FirstNeedleEl);
-  return panel::Calibration(n->header.position, {n->calibration, n->calibration_rows});
+  return panel::test::needle_calibration(*needle_record(module, FirstNeedleEl));
 }
 
 // The gauge, its tree and every field the pattern fixes.
@@ -97,20 +95,11 @@ inline void expect_declared_dial(const DialExpectation& dial) {
   };
   for (size_t i = 0; i < dial.needles.size(); ++i)
     tree.push_back({int(2 + i), "needle", int32_t(0x1101 + i), dial.centre, {6, 6}, 0x4003});
+  panel::test::expect_element_tree(r, *module, tree);
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE("element " + std::to_string(i + 1));
-    const json& e = r.at("elements").at(i);
-    const frame::ElementHeader* h = elements[i].element;
-    EXPECT_EQ(e.at("parent"), tree[i].parent);
-    EXPECT_EQ(e.at("kind"), tree[i].kind);
-    EXPECT_TRUE(e.at("drawn").get<bool>());
-    EXPECT_EQ(h->resource_id, tree[i].resource);
-    EXPECT_EQ(h->position.x, tree[i].position.x);
-    EXPECT_EQ(h->position.y, tree[i].position.y);
-    EXPECT_EQ(h->pivot.x, tree[i].pivot.x);
-    EXPECT_EQ(h->pivot.y, tree[i].pivot.y);
-    EXPECT_EQ(h->image_flags, tree[i].image_flags);
-    EXPECT_EQ(h->special_flags, 0u);
+    EXPECT_TRUE(r.at("elements").at(i).at("drawn").get<bool>());
+    EXPECT_EQ(elements[i].element->special_flags, 0u);
   }
 
   // The background has no failure list; the face and the needles share one.
@@ -155,8 +144,6 @@ inline void expect_declared_dial(const DialExpectation& dial) {
   }
 
   // Mouse areas: the whole gauge, the tooltip parent over the background, and their ends.
-  const frame::MouseArea* areas = module->gauge().mouse_areas;
-  ASSERT_NE(areas, nullptr);
   const frame::MouseArea expected[] = {
       frame::parent(frame::WholeGauge),
       frame::parent({0, 0, dial.background.width, dial.background.height}, dial.help_id),
@@ -164,19 +151,7 @@ inline void expect_declared_dial(const DialExpectation& dial) {
       frame::end_parent(),
       {frame::MouseAreaKind::EndOfList, {0, 0, 0, 0}, frame::Cursor::None, 0, 0, 0, nullptr, 0},
   };
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE("mouse area " + std::to_string(i + 1));
-    EXPECT_EQ(areas[i].kind, expected[i].kind);
-    EXPECT_EQ(areas[i].box.x, expected[i].box.x);
-    EXPECT_EQ(areas[i].box.y, expected[i].box.y);
-    EXPECT_EQ(areas[i].box.width, expected[i].box.width);
-    EXPECT_EQ(areas[i].box.height, expected[i].box.height);
-    EXPECT_EQ(areas[i].cursor, frame::Cursor::None);
-    EXPECT_EQ(areas[i].help_id, expected[i].help_id);
-    EXPECT_EQ(areas[i].mouse_flags, 0u);
-    EXPECT_EQ(areas[i].key_event, 0u);
-    EXPECT_EQ(areas[i].function, nullptr);
-  }
+  panel::test::expect_tooltip_areas(module->gauge().mouse_areas, expected);
 }
 
 // Over the whole gauge the host shows the dial's tooltip and the normal
@@ -282,12 +257,8 @@ struct FlightMoment {
 // does, and reads the dial where the layout places it.
 inline void expect_flight_moments(const DialExpectation& dial, const std::vector<FlightMoment>& moments) {
   SCOPED_TRACE(dial.module);
-  panel::PanelSession session({.layout_path = std::string(PANEL_SOURCE_PANELS) + "/default_layout.toml",
-                               .scenario_path = std::string(PANEL_SOURCE_PANELS) + "/demo_flight.toml"});
-  const panel::PanelView::Placed* placed = nullptr;
-  for (const auto& p : session.view().gauges())
-    if (p->placement.module == dial.module && p->gauge) placed = p.get();
-  ASSERT_NE(placed, nullptr) << "the default layout places the dial";
+  panel::PanelSession session(panel::test::shipped_demo_flight_panel());
+  const panel::PanelView::Placed* placed = &panel::test::placed_gauge(session, dial.module);
   for (const FlightMoment& m : moments) {
     SCOPED_TRACE(std::string(m.what) + " at " + std::to_string(m.t_s) + " s");
     session.run_until(m.t_s, panel::DefaultUpdateInterval_s);
@@ -303,9 +274,7 @@ inline void expect_flight_moments(const DialExpectation& dial, const std::vector
 
 // ---- Bitmaps.
 
-inline int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-inline int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-inline int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 inline bool is_white(uint32_t c) { return red(c) > 0xC0 && green(c) > 0xC0 && blue(c) > 0xC0; }
 // White as the dial's small marks show at this size: a thin tick or a letter
 // blends into its neighbours, so it is light and neutral rather than pure white.

@@ -19,17 +19,6 @@ namespace flight::single_needle_dial_art {
 inline constexpr frame::Size SharedBlackBackground{68, 68};
 inline art::Image black_background(frame::Size size) { return art::Image(size.width, size.height); }
 
-// A numeral at the value's direction whose ink stays within `outer_radius`
-// of the centre, so that wide and narrow figures keep the same gap to the ticks.
-inline void numeral_inside(cairo_t* cr, const art::DialScale& scale, double value, double outer_radius,
-                           const std::string& text, double size, uint32_t rgb, art::Font font = art::SansBold) {
-  const double a = scale.angle_deg(value) * M_PI / 180.0;
-  const double half_w = art::text_width(cr, text, size, font) / 2;
-  const double half_h = size * 0.36;
-  const double reach = std::abs(std::sin(a)) * half_w + std::abs(std::cos(a)) * half_h;
-  scale.numeral(cr, value, outer_radius - reach, text, size, rgb, font);
-}
-
 // A needle bitmap pointing right from its pivot, the host turns it about the pivot.
 inline art::Image paint_needle_bitmap(frame::Size size, frame::Point pivot, const art::NeedleStyle& style) {
   art::Canvas c(size.width, size.height);

@@ -160,7 +160,6 @@ inline void expect_declared(const Declaration& d) {
     EXPECT_EQ(list, nullptr);
     return;
   }
-  ASSERT_NE(list, nullptr);
   std::vector<frame::MouseArea> expected = {frame::parent(frame::WholeGauge, d.tooltip->outer_help_id)};
   if (d.tooltip->inner) {
     expected.push_back(frame::parent(*d.tooltip->inner, d.tooltip->inner_help_id));
@@ -168,19 +167,7 @@ inline void expect_declared(const Declaration& d) {
   }
   expected.push_back(frame::end_parent());
   expected.push_back({});
-  for (size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE("mouse area " + std::to_string(i));
-    EXPECT_EQ(list[i].kind, expected[i].kind);
-    EXPECT_EQ(list[i].box.x, expected[i].box.x);
-    EXPECT_EQ(list[i].box.y, expected[i].box.y);
-    EXPECT_EQ(list[i].box.width, expected[i].box.width);
-    EXPECT_EQ(list[i].box.height, expected[i].box.height);
-    EXPECT_EQ(list[i].cursor, frame::Cursor::None);
-    EXPECT_EQ(list[i].help_id, expected[i].help_id);
-    EXPECT_EQ(list[i].mouse_flags, 0u);
-    EXPECT_EQ(list[i].key_event, 0u);
-    EXPECT_EQ(list[i].function, nullptr);
-  }
+  panel::test::expect_tooltip_areas(list, expected);
 }
 
 // The tooltip shown at points of the gauge, and that clicks send nothing.
@@ -280,8 +267,7 @@ inline void expect_turning_rate(const char* module, uint32_t token, double from,
   panel::ProbeSession session({.module = module});
   session.run(panel::test::set_action(int(token), from));
   session.run("update");
-  const auto* element = reinterpret_cast<const frame::NeedleElement*>(session.module().elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(element->header.position, {element->calibration, element->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*panel::test::needle_record(session.module(), NeedleEl));
   EXPECT_LT(panel::test::angle_diff(session.gauge().display()[NeedleEl - 1].angle_deg, cal.angle_for(from)), 1e-9)
       << "placed at once on the first update";
   session.run(panel::test::set_action(int(token), to));
@@ -309,8 +295,8 @@ inline void expect_marks_where_the_needle_points(const char* module, int32_t bit
                                                   double r_inner, double r_outer,
                                                   const std::function<bool(uint32_t)>& is_mark, int slack = 0) {
   const auto file = open_module(module);
-  const auto* element = reinterpret_cast<const frame::NeedleElement*>(file->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(element->header.position, {element->calibration, element->calibration_rows});
+  const auto* element = panel::test::needle_record(*file, NeedleEl);
+  const panel::Calibration cal = panel::test::needle_calibration(*element);
   const panel::Bitmap& bitmap = *file->bitmap(bitmap_id);
   for (double value : values) {
     SCOPED_TRACE("value " + std::to_string(value));

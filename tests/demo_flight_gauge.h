@@ -1,48 +1,50 @@
-// One gauge through the shipped demonstration flight, for gauge tests: the
-// module file installed on a host with the simulated aircraft, the flight
-// played alongside the host's clock as the panel plays it, and what the gauge
-// shows handed to the test after every update.
+// Gauges through the shipped demonstration flight, for gauge tests: the
+// shipped layout and flight run by a panel session as the window runs them,
+// the gauge found where the layout places it, and what it shows handed to
+// the test after every update.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "host/aircraft/systems.h"
+#include "host/compose/panel_session.h"
 #include "host/evaluate/display.h"
-#include "host/evaluate/gauge_instance.h"
-#include "host/evaluate/host.h"
 #include "host/load/module_file.h"
-#include "host/panel/scenario.h"
 #include "host/probe/probe.h"
 
 namespace panel::test {
 
-// The build copies the shipped panels beside the module folder.
-inline std::string shipped_demo_flight() {
-  return (std::filesystem::path(default_module_dir()).parent_path() / "panels" / "demo_flight.toml").string();
+// A file of the shipped panels, which the build copies beside the module folder.
+inline std::string shipped_panel_file(const std::string& name) {
+  return (std::filesystem::path(default_module_dir()).parent_path() / "panels" / name).string();
+}
+
+// The shipped layout flying the shipped demonstration flight.
+inline PanelSessionOptions shipped_demo_flight_panel() {
+  return {.layout_path = shipped_panel_file("default_layout.toml"),
+          .scenario_path = shipped_panel_file("demo_flight.toml")};
+}
+
+// The module's gauge where the layout places it; throws when it is not on the panel.
+inline const PanelView::Placed& placed_gauge(PanelSession& session, const std::string& module) {
+  for (const auto& p : session.view().gauges())
+    if (p->module && p->module->name() == module && p->gauge) return *p;
+  throw std::runtime_error(module + " is not on the panel");
 }
 
 // Flies the demonstration flight from its start up to `until_s` at the
 // panel's update rate, calling `each` with the flight's time and the gauge's
 // display after every update.
-inline void fly_demo_flight(const std::string& module_name, double until_s,
+inline void fly_demo_flight(const std::string& module, double until_s,
                             const std::function<void(double t_s, const std::vector<ElementDisplay>&)>& each) {
-  const auto module = ModuleFile::open(resolve_module(module_name, default_module_dir()));
-  const Scenario scenario = load_scenario(shipped_demo_flight());
-  Host host(make_simulated_aircraft());
-  ScenarioPlayer player(scenario);
-  player.send = [&](uint32_t id, uint32_t value) { host.send_key_event(id, value); };
-  player.start(host.state(), host.systems());
-  GaugeInstance gauge(host, *module);
-  gauge.install();
-  gauge.update();
-  while (player.time_s() < until_s) {
-    host.advance(DefaultUpdateInterval_s);
-    player.step(host.state(), host.systems(), DefaultUpdateInterval_s);
-    gauge.update();
-    each(player.time_s(), gauge.display());
+  PanelSession session(shipped_demo_flight_panel());
+  const PanelView::Placed& gauge = placed_gauge(session, module);
+  while (session.scenario_time_s() < until_s) {
+    session.step(DefaultUpdateInterval_s);
+    each(session.scenario_time_s(), gauge.gauge->display());
   }
 }
 

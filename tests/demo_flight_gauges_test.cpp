@@ -12,6 +12,7 @@
 #include "frame/tokens.h"
 #include "host/compose/panel_session.h"
 #include "host/evaluate/calibration.h"
+#include "tests/demo_flight_gauge.h"
 
 namespace panel {
 namespace {
@@ -29,16 +30,11 @@ class DemoFlightGauges : public testing::Test {
 
   // The flight is flown once for every test of the suite.
   static void SetUpTestSuite() {
-    PanelSessionOptions o;
-    o.layout_path = PANEL_SOURCE_DIR "/panels/default_layout.toml";
-    o.scenario_path = PANEL_SOURCE_DIR "/panels/demo_flight.toml";
-    PanelSession session(o);
+    PanelSession session(test::shipped_demo_flight_panel());
     samples_ = new std::vector<Sample>();
     auto sample = [&] {
       Sample s{session.scenario_time_s(), session.host().state().variables.number(frame::token::OnGround) == 0, {}};
-      for (const auto& placed : session.view().gauges())
-        for (const std::string& name : Sampled)
-          if (placed->placement.module == name) s.displays[name] = placed->gauge->display();
+      for (const std::string& name : Sampled) s.displays[name] = test::placed_gauge(session, name).gauge->display();
       samples_->push_back(std::move(s));
     };
     sample();

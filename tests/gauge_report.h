@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/evaluate/calibration.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
@@ -45,11 +47,118 @@ inline std::string set_action(int token, double value) {
   std::snprintf(buffer, sizeof buffer, "set:%d=%.17g", token, value);
   return buffer;
 }
+// A click action at a gauge pixel, written exactly.
+inline std::string click_action(double x, double y) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "click:%.17g,%.17g", x, y);
+  return buffer;
+}
+// A set action with the value as written ("0x1234", "nan", "1e300").
+inline std::string set_text(uint32_t token, const std::string& value) {
+  return "set:" + std::to_string(token) + "=" + value;
+}
+// A fail or repair action on a failure key.
+inline std::string fail_action(uint32_t key) { return "fail:" + std::to_string(key); }
+inline std::string repair_action(uint32_t key) { return "repair:" + std::to_string(key); }
 // The distance between two angles in degrees, across the wrap.
 inline double angle_diff(double a, double b) { return std::abs(std::remainder(a - b, 360.0)); }
 
 inline std::unique_ptr<ModuleFile> open_shipped_module(const std::string& name) {
   return ModuleFile::open(resolve_module(name, default_module_dir()));
+}
+
+// The declared tree against a table of rows in tree order, each with the
+// element's parent, kind, resource id, position, pivot (where the rows have
+// one) and image flags; a test's own rows may carry more columns, which it
+// checks itself.
+template <typename Rows>
+void expect_element_tree(const json& report, const ModuleFile& module, const Rows& rows) {
+  const size_t n = std::size(rows);
+  ASSERT_EQ(report.at("elements").size(), n);
+  ASSERT_EQ(module.elements().size(), n);
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE("element " + std::to_string(i + 1));
+    const auto& row = rows[i];
+    EXPECT_EQ(report.at("elements").at(i).at("parent"), row.parent);
+    EXPECT_EQ(report.at("elements").at(i).at("kind"), row.kind);
+    const frame::ElementHeader* e = module.elements()[i].element;
+    EXPECT_EQ(e->resource_id, row.resource);
+    EXPECT_EQ(e->position.x, row.position.x);
+    EXPECT_EQ(e->position.y, row.position.y);
+    if constexpr (requires { row.pivot; }) {
+      EXPECT_EQ(e->pivot.x, row.pivot.x);
+      EXPECT_EQ(e->pivot.y, row.pivot.y);
+    }
+    EXPECT_EQ(e->image_flags, row.image_flags);
+  }
+}
+
+// A needle of the module's tree, by its tree-order number.
+inline const frame::NeedleElement* needle_record(const ModuleFile& module, int index) {
+  return reinterpret_cast<const frame::NeedleElement*>(module.elements().at(size_t(index - 1)).element);
+}
+// The calibration that turns the needle, built from its record as the host builds it.
+inline Calibration needle_calibration(const frame::NeedleElement& needle) {
+  return Calibration(needle.header.position, {needle.calibration, needle.calibration_rows});
+}
+
+// A mouse area list that only shows tooltips: each record as expected (kind,
+// box and help id, the list's end included), and none with a cursor, a
+// click, a key event or a mouse function.
+inline void expect_tooltip_areas(const frame::MouseArea* list, std::span<const frame::MouseArea> expected) {
+  ASSERT_NE(list, nullptr);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("mouse area " + std::to_string(i + 1));
+    EXPECT_EQ(list[i].kind, expected[i].kind);
+    EXPECT_EQ(list[i].box.x, expected[i].box.x);
+    EXPECT_EQ(list[i].box.y, expected[i].box.y);
+    EXPECT_EQ(list[i].box.width, expected[i].box.width);
+    EXPECT_EQ(list[i].box.height, expected[i].box.height);
+    EXPECT_EQ(list[i].cursor, frame::Cursor::None);
+    EXPECT_EQ(list[i].help_id, expected[i].help_id);
+    EXPECT_EQ(list[i].mouse_flags, 0u);
+    EXPECT_EQ(list[i].key_event, 0u);
+    EXPECT_EQ(list[i].function, nullptr);
+  }
+}
+
+// A bitmap the module file carries: its resource id, size and depth.
+struct BitmapSize {
+  int32_t id;
+  int width, height, depth;
+};
+// The module file carries exactly these bitmaps, each of its size and depth.
+inline void expect_bitmap_sizes(const ModuleFile& module, std::span<const BitmapSize> expected) {
+  EXPECT_EQ(module.bitmaps().size(), expected.size());
+  for (const BitmapSize& e : expected) {
+    SCOPED_TRACE(e.id);
+    const Bitmap* b = module.bitmap(e.id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->width, e.width);
+    EXPECT_EQ(b->height, e.height);
+    EXPECT_EQ(b->depth, e.depth);
+  }
+}
+
+// A pixel's channels (0x00RRGGBB), and white as a large mark shows it.
+inline int red(uint32_t c) { return int((c >> 16) & 0xFF); }
+inline int green(uint32_t c) { return int((c >> 8) & 0xFF); }
+inline int blue(uint32_t c) { return int(c & 0xFF); }
+inline bool is_white(uint32_t c) { return red(c) > 0xD0 && green(c) > 0xD0 && blue(c) > 0xD0; }
+
+// The brightest pixel within half a pixel either side of the ray from
+// `centre` at `angle_deg` clockwise from straight up, at `radius`: where a
+// thin mark painted along the ray shows, whatever its sub-pixel place.
+inline uint32_t brightest_across(const Bitmap& b, frame::Point centre, double angle_deg, double radius) {
+  auto brightness = [](uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+  const double a = angle_deg * M_PI / 180;
+  uint32_t best = 0;
+  for (double d = -0.5; d <= 0.5; d += 0.25) {
+    const uint32_t c = b.at(int(std::floor(centre.x + radius * std::sin(a) + d * std::cos(a))),
+                            int(std::floor(centre.y - radius * std::cos(a) + d * std::sin(a))));
+    if (brightness(c) > brightness(best)) best = c;
+  }
+  return best;
 }
 
 // Every string the gauge shows keeps within its declared number of characters.

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "autopilot_panel_layout.h"
+#include "frame/failure_keys.h"
+#include "frame/key_events.h"
+#include "frame/tokens.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
 #include "frame/tokens.h"
@@ -20,7 +23,10 @@
 namespace {
 
 namespace layout = autopilot_layout;
+using namespace frame;
 using nlohmann::json;
+using panel::test::fail_action;
+using panel::test::repair_action;
 
 constexpr int ElementCount = 23;
 // Element numbers in tree order.
@@ -95,8 +101,8 @@ TEST(AutopilotPanel, FixedLabels) {
 // ---- Mach mode ----
 
 struct ModeCase {
-  double speed_mode;  // token 115
-  double mach_mode;   // token 117
+  double speed_mode;  // token::ApSpeedHold
+  double mach_mode;   // token::ApMachHold
   bool mach;          // the speed window and keys work on the Mach number
 };
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << "115=" << c.speed_mode << " 117=" << c.mach_mode; }
@@ -107,11 +113,12 @@ class MachModeTest : public testing::TestWithParam<ModeCase> {};
 // button's write, from the low byte of its token, decides.
 TEST_P(MachModeTest, DecidedByTheSpdButton) {
   const ModeCase c = GetParam();
-  const json r = probe({set(115, c.speed_mode), set(117, c.mach_mode), "set:116=250", "set:118=0.85", "update",
-                        "click:7,198", "click:8,211"});
+  const json r = probe({set(token::ApSpeedHold, c.speed_mode), set(token::ApMachHold, c.mach_mode),
+                        set(token::ApSelectedSpeed, 250), set(token::ApSelectedMach, 0.85), "update", "click:7,198",
+                        "click:8,211"});
   EXPECT_EQ(text(r, SpeedWindowEl), c.mach ? ".85" : "250");
-  const std::vector<uint32_t> expected = c.mach ? std::vector<uint32_t>{0x1017C, 0x1017D}
-                                                : std::vector<uint32_t>{0x10168, 0x10169};
+  const std::vector<uint32_t> expected = c.mach ? std::vector<uint32_t>{key_event::ApMachUp, key_event::ApMachDown}
+                                                : std::vector<uint32_t>{key_event::ApSpeedUp, key_event::ApSpeedDown};
   EXPECT_EQ(events(r), expected);
 }
 
@@ -123,22 +130,23 @@ INSTANTIATE_TEST_SUITE_P(Tokens, MachModeTest,
 TEST(AutopilotPanel, SpeedKeysBeforeTheFirstUpdateStepTheSpeed) {
   // A session of its own loads the module afresh, so Mach mode starts at 0,
   // whatever the tokens say until an update has run.
-  const json r = probe({"set:115=0", "click:7,198", "click:8,211"});
-  EXPECT_EQ(events(r), (std::vector<uint32_t>{0x10168, 0x10169}));
+  const json r = probe({set(token::ApSpeedHold, 0), "click:7,198", "click:8,211"});
+  EXPECT_EQ(events(r), (std::vector<uint32_t>{key_event::ApSpeedUp, key_event::ApSpeedDown}));
 }
 
 TEST(AutopilotPanel, HeldSpeedKeySwitchesToMachEventsOnceAnUpdateSetsMachMode) {
-  const json r = probe({"set:115=0", "hold:7,198,1.0"});
+  const json r = probe({set(token::ApSpeedHold, 0), "hold:7,198,1.0"});
   const std::vector<uint32_t> sent = events(r);
   ASSERT_GT(sent.size(), 2u);
-  EXPECT_EQ(sent.front(), 0x10168u);  // the press, before the first update
-  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i], 0x1017Cu) << "repeat " << i;
+  EXPECT_EQ(sent.front(), key_event::ApSpeedUp);  // the press, before the first update
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(sent[i], key_event::ApMachUp) << "repeat " << i;
 }
 
 TEST(AutopilotPanel, SpeedKeysFollowTheModeOfTheLastUpdate) {
-  const json r = probe({"set:115=0", "update", "set:115=1", "click:7,198", "update", "click:7,198", "set:115=0",
-                        "click:8,211", "update", "click:8,211"});
-  EXPECT_EQ(events(r), (std::vector<uint32_t>{0x1017C, 0x10168, 0x10169, 0x1017D}));
+  const json r = probe({set(token::ApSpeedHold, 0), "update", set(token::ApSpeedHold, 1), "click:7,198", "update",
+                        "click:7,198", set(token::ApSpeedHold, 0), "click:8,211", "update", "click:8,211"});
+  EXPECT_EQ(events(r), (std::vector<uint32_t>{key_event::ApMachUp, key_event::ApSpeedUp, key_event::ApSpeedDown,
+                                              key_event::ApMachDown}));
 }
 
 // ---- The speed window ----
@@ -151,7 +159,8 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.value << " shows \"
 
 class SpeedWindowTest : public testing::TestWithParam<TextCase> {};
 TEST_P(SpeedWindowTest, ShowsTheSelectedSpeed) {
-  const json r = probe({"set:115=1", set(116, GetParam().value), "set:118=0.5", "update"});
+  const json r = probe({set(token::ApSpeedHold, 1), set(token::ApSelectedSpeed, GetParam().value),
+                        set(token::ApSelectedMach, 0.5), "update"});
   EXPECT_EQ(text(r, SpeedWindowEl), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MachWindowTest : public testing::TestWithParam<TextCase> {};
 TEST_P(MachWindowTest, ShowsTheSelectedMachNumber) {
-  const json r = probe({"set:115=0", "set:116=250", set(118, GetParam().value), "update"});
+  const json r = probe({set(token::ApSpeedHold, 0), set(token::ApSelectedSpeed, 250),
+                        set(token::ApSelectedMach, GetParam().value), "update"});
   EXPECT_EQ(text(r, SpeedWindowEl), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class VsWindowTest : public testing::TestWithParam<TextCase> {};
 TEST_P(VsWindowTest, ShowsTheSelectedVerticalSpeed) {
-  const json r = probe({set(120, GetParam().value), "update"});
+  const json r = probe({set(token::ApSelectedVerticalSpeed, GetParam().value), "update"});
   EXPECT_EQ(text(r, VsWindowEl), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -204,8 +214,9 @@ TEST(AutopilotPanel, ExtremeValuesKeepEveryTextInItsWindow) {
   const double extremes[] = {-1e300, -65536, -1, -0.999, 0, 0.999, 65535, 1e300, std::nan("")};
   for (double mode : {0.0, 1.0})
     for (double v : extremes) {
-      for (int token : {116, 118, 120}) session.run(set(token, v));
-      session.run(set(115, mode));
+      for (uint32_t t : {token::ApSelectedSpeed, token::ApSelectedMach, token::ApSelectedVerticalSpeed})
+        session.run(set(t, v));
+      session.run(set(token::ApSpeedHold, mode));
       session.run("update");
       panel::test::expect_texts_within_length(session);
     }
@@ -215,7 +226,7 @@ TEST(AutopilotPanel, ExtremeValuesKeepEveryTextInItsWindow) {
 // ---- Buttons, dots, lever and lamp ----
 
 struct LitCase {
-  int token;
+  uint32_t token;
   std::vector<int> lit;  // elements that show state 1 while the token reads 1
 };
 void PrintTo(const LitCase& c, std::ostream* os) { *os << "token " << c.token; }
@@ -234,30 +245,33 @@ TEST_P(LitTest, StateOneWhileTheTokenReadsOne) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Tokens, LitTest,
-                         testing::Values(LitCase{108, {AltDotEl, AltButtonEl}}, LitCase{114, {YdDotEl, YdButtonEl}},
-                                         LitCase{105, {NavDotEl, NavButtonEl}},
-                                         LitCase{117, {MachDotEl, MachButtonEl}},
-                                         LitCase{115, {SpdDotEl, SpdButtonEl}},
-                                         LitCase{106, {HdgDotEl, HdgButtonEl}}, LitCase{103, {LeverEl, LampEl}}));
+                         testing::Values(LitCase{token::ApAltitude, {AltDotEl, AltButtonEl}},
+                                         LitCase{token::YawDamper, {YdDotEl, YdButtonEl}},
+                                         LitCase{token::ApNav, {NavDotEl, NavButtonEl}},
+                                         LitCase{token::ApMachHold, {MachDotEl, MachButtonEl}},
+                                         LitCase{token::ApSpeedHold, {SpdDotEl, SpdButtonEl}},
+                                         LitCase{token::ApHeading, {HdgDotEl, HdgButtonEl}},
+                                         LitCase{token::ApMaster, {LeverEl, LampEl}}));
 
 TEST(AutopilotPanel, SpeedAndMachButtonsShowTheirByte) {
   // The pressed cap while the mode's byte is 1; nothing over the released
   // background for any other byte but 0.
-  const json r = probe({"set:115=257", "set:117=2", "update"});
+  const json r = probe({set(token::ApSpeedHold, 257), set(token::ApMachHold, 2), "update"});
   EXPECT_EQ(state(r, SpdButtonEl), 1);
   EXPECT_EQ(state(r, MachButtonEl), -1);
   EXPECT_EQ(text(r, SpeedWindowEl), "000");  // 257 keeps speed mode
 }
 
 TEST(AutopilotPanel, StepButtonsNeverChange) {
-  const json r = probe({"set:115=1", "set:117=1", "set:108=1", "set:105=1", "set:106=1", "set:114=1", "set:103=1",
-                        "update", "click:64,45", "click:86,45", "update"});
+  const json r = probe({set(token::ApSpeedHold, 1), set(token::ApMachHold, 1), set(token::ApAltitude, 1),
+                        set(token::ApNav, 1), set(token::ApHeading, 1), set(token::YawDamper, 1),
+                        set(token::ApMaster, 1), "update", "click:64,45", "click:86,45", "update"});
   EXPECT_EQ(state(r, StepUpEl), 0);
   EXPECT_EQ(state(r, StepDownEl), 0);
 }
 
 TEST(AutopilotPanel, MachDotShowsUnderTheDarkSpeedDot) {
-  const json r = probe({"set:117=1", "set:115=0", "update"});
+  const json r = probe({set(token::ApMachHold, 1), set(token::ApSpeedHold, 0), "update"});
   EXPECT_EQ(state(r, MachDotEl), 1);
   EXPECT_EQ(state(r, SpdDotEl), 0);  // a bitmap all of key colour (checked with the bitmaps below)
 }
@@ -320,7 +334,8 @@ TEST_P(AreaTest, ClickSendsItsEventOnce) {
 TEST_P(AreaTest, HoldRepeatsOnlyTheSteppingAreas) {
   const AreaCase c = GetParam();
   // Speed mode, so that the speed keys keep their events while updates run.
-  const json r = probe({"set:115=1", "hold:" + std::to_string(c.x) + "," + std::to_string(c.y) + ",1.5"});
+  const json r =
+      probe({set(token::ApSpeedHold, 1), "hold:" + std::to_string(c.x) + "," + std::to_string(c.y) + ",1.5"});
   const std::vector<uint32_t> sent = events(r);
   if (c.event == 0) {
     EXPECT_TRUE(sent.empty()) << c.what;
@@ -331,36 +346,44 @@ TEST_P(AreaTest, HoldRepeatsOnlyTheSteppingAreas) {
   else EXPECT_EQ(sent.size(), 1u) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Areas, AreaTest,
-    testing::Values(AreaCase{"lever switch", 161, 18, 0x1002C, false}, AreaCase{"HDG", 63, 23, 0x100BD, false},
-                    AreaCase{"SPD", 131, 23, 0x10143, false}, AreaCase{"Mach", 132, 46, 0x1017E, false},
-                    AreaCase{"NAV", 108, 23, 0x100C1, false}, AreaCase{"step up", 64, 45, 0x10166, true},
-                    AreaCase{"step down", 86, 45, 0x10167, true}, AreaCase{"YD", 109, 46, 0x10101, false},
-                    AreaCase{"ALT", 86, 23, 0x100BE, false},
-                    AreaCase{"left knob, left half", 25, 53, 0x1007E, true},
-                    AreaCase{"left knob, right half", 39, 53, 0x1007F, true},
-                    AreaCase{"left knob, between its halves", 32.5, 53, 0, false},
-                    AreaCase{"right knob, left half", 156, 54, 0x10158, true},
-                    AreaCase{"right knob, right half", 170, 54, 0x10157, true},
-                    AreaCase{"speed up key", 7, 198, 0x10168, true}, AreaCase{"speed down key", 8, 211, 0x10169, true},
-                    AreaCase{"a keypad key", 93, 100, 0, false}, AreaCase{"the screen", 40, 120, 0, false},
-                    AreaCase{"a letter key", 23, 172, 0, false}));
+INSTANTIATE_TEST_SUITE_P(Areas, AreaTest,
+                         testing::Values(AreaCase{"lever switch", 161, 18, key_event::ApMaster, false},
+                                         AreaCase{"HDG", 63, 23, key_event::ApHeading, false},
+                                         AreaCase{"SPD", 131, 23, key_event::ApSpeedHold, false},
+                                         AreaCase{"Mach", 132, 46, key_event::ApMachHold, false},
+                                         AreaCase{"NAV", 108, 23, key_event::ApNav, false},
+                                         AreaCase{"step up", 64, 45, key_event::ApVerticalSpeedUp, true},
+                                         AreaCase{"step down", 86, 45, key_event::ApVerticalSpeedDown, true},
+                                         AreaCase{"YD", 109, 46, key_event::YawDamper, false},
+                                         AreaCase{"ALT", 86, 23, key_event::ApAltitude, false},
+                                         AreaCase{"left knob, left half", 25, 53, key_event::ApHeadingBugDown, true},
+                                         AreaCase{"left knob, right half", 39, 53, key_event::ApHeadingBugUp, true},
+                                         AreaCase{"left knob, between its halves", 32.5, 53, 0, false},
+                                         AreaCase{"right knob, left half", 156, 54, key_event::ApAltitudeDown, true},
+                                         AreaCase{"right knob, right half", 170, 54, key_event::ApAltitudeUp, true},
+                                         AreaCase{"speed up key", 7, 198, key_event::ApSpeedUp, true},
+                                         AreaCase{"speed down key", 8, 211, key_event::ApSpeedDown, true},
+                                         AreaCase{"a keypad key", 93, 100, 0, false},
+                                         AreaCase{"the screen", 40, 120, 0, false},
+                                         AreaCase{"a letter key", 23, 172, 0, false}));
 
 // ---- Failures ----
 
 TEST(AutopilotPanel, Keys20And21HideAllButTheBackground) {
-  for (const char* key : {"fail:20", "fail:21"}) {
+  for (const std::string& key :
+       std::vector<std::string>{fail_action(failure_key::PowerLost), fail_action(failure_key::AnnunciatorPower)}) {
     SCOPED_TRACE(key);
-    const json r = probe({"set:115=1", "set:106=1", key, "update"});
+    const json r = probe({set(token::ApSpeedHold, 1), set(token::ApHeading, 1), key, "update"});
     EXPECT_TRUE(element(r, 1).at("drawn").get<bool>());
     for (int i = 2; i <= ElementCount; ++i) EXPECT_FALSE(element(r, i).at("drawn").get<bool>()) << "element " << i;
   }
 }
 
 TEST(AutopilotPanel, Key3FreezesTheAltAndSpeedModeElementsWhileMachModeIsStillWritten) {
-  const json r = probe({"set:108=1", "set:115=1", "set:117=1", "set:116=250", "set:118=0.8", "update", "fail:3",
-                        "set:108=0", "set:115=0", "set:117=0", "set:106=1", "update", "click:7,198"});
+  const json r = probe({set(token::ApAltitude, 1), set(token::ApSpeedHold, 1), set(token::ApMachHold, 1),
+                        set(token::ApSelectedSpeed, 250), set(token::ApSelectedMach, 0.8), "update",
+                        fail_action(failure_key::AirData), set(token::ApAltitude, 0), set(token::ApSpeedHold, 0),
+                        set(token::ApMachHold, 0), set(token::ApHeading, 1), "update", "click:7,198"});
   for (int i : {AltDotEl, MachDotEl, SpdDotEl, AltButtonEl, MachButtonEl, SpdButtonEl}) {
     EXPECT_TRUE(element(r, i).at("drawn").get<bool>()) << "element " << i;
     EXPECT_EQ(state(r, i), 1) << "frozen element " << i;
@@ -370,11 +393,12 @@ TEST(AutopilotPanel, Key3FreezesTheAltAndSpeedModeElementsWhileMachModeIsStillWr
   EXPECT_EQ(state(r, HdgButtonEl), 1);
   // The SPD button's callback ran under the freeze: Mach mode.
   EXPECT_EQ(text(r, SpeedWindowEl), ".80");
-  EXPECT_EQ(events(r), std::vector<uint32_t>{0x1017C});
+  EXPECT_EQ(events(r), std::vector<uint32_t>{key_event::ApMachUp});
 }
 
 TEST(AutopilotPanel, RepairedKey3FollowsTheTokensAgain) {
-  const json r = probe({"set:108=1", "update", "fail:3", "set:108=0", "update", "repair:3", "update"});
+  const json r = probe({set(token::ApAltitude, 1), "update", fail_action(failure_key::AirData),
+                        set(token::ApAltitude, 0), "update", repair_action(failure_key::AirData), "update"});
   EXPECT_EQ(state(r, AltDotEl), 0);
   EXPECT_EQ(state(r, AltButtonEl), 0);
 }
@@ -403,11 +427,7 @@ class AutopilotBitmaps : public testing::Test {
 };
 
 TEST_F(AutopilotBitmaps, SizesAndDepths) {
-  struct Row {
-    int32_t id;
-    int width, height, depth;
-  };
-  const Row rows[] = {
+  const panel::test::BitmapSize rows[] = {
       {0x1000, 175, 220, 8}, {0x1010, 175, 220, 8}, {0x1100, 23, 26, 24}, {0x1101, 23, 26, 24},
       {0x1400, 20, 17, 24},  {0x1401, 20, 17, 24},  {0x1500, 20, 17, 24}, {0x1501, 20, 17, 24},
       {0x1600, 20, 17, 24},  {0x1601, 20, 17, 24},  {0x1700, 20, 17, 24}, {0x1701, 20, 17, 24},
@@ -415,14 +435,7 @@ TEST_F(AutopilotBitmaps, SizesAndDepths) {
       {0x2000, 20, 17, 24},  {0x2001, 20, 17, 24},  {0x2010, 20, 17, 24}, {0x2011, 20, 17, 24},
       {0x3000, 8, 8, 24},    {0x3001, 8, 8, 24},    {0x4000, 10, 9, 24},  {0x4001, 10, 9, 24},
   };
-  EXPECT_EQ(module_->bitmaps().size(), std::size(rows));
-  for (const Row& row : rows) {
-    SCOPED_TRACE(panel::hex_id(row.id));
-    const panel::Bitmap& b = bitmap(row.id);
-    EXPECT_EQ(b.width, row.width);
-    EXPECT_EQ(b.height, row.height);
-    EXPECT_EQ(b.depth, row.depth);
-  }
+  panel::test::expect_bitmap_sizes(*module_, rows);
 }
 
 TEST_F(AutopilotBitmaps, TheBackgroundShowsEverywhere) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/failure_keys.h"
 #include "frame/key_events.h"
 #include "frame/tokens.h"
 #include "host/load/module_file.h"
@@ -20,7 +21,10 @@
 
 namespace {
 
+using namespace frame;
 using nlohmann::json;
+using panel::test::fail_action;
+using panel::test::set_text;
 
 constexpr int ElementCount = 20;
 // Element numbers in tree order.
@@ -36,9 +40,9 @@ const auto text = panel::test::text_of;
 const auto set = panel::test::set_action;
 std::vector<uint32_t> events(const json& report) { return panel::test::event_ids(report); }
 
-std::string set_raw(int token, uint32_t raw) {
+std::string set_raw(uint32_t token, uint32_t raw) {
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "set:%d=0x%X", token, raw);
+  std::snprintf(buffer, sizeof buffer, "set:%u=0x%X", unsigned(token), raw);
   return buffer;
 }
 
@@ -96,20 +100,21 @@ TEST_P(FrequencyTest, ShowsOneAndFourDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Radios, FrequencyTest,
-    testing::Combine(testing::Values(Frequency{"VHF", 23, VhfEl}, Frequency{"VOR 1", 24, Vor1El},
-                                     Frequency{"VOR 2", 27, Vor2El}),
-                     testing::Values(BcdCase{0x1850, "118.50"}, BcdCase{0x0810, "108.10"},
-                                     BcdCase{0x3595, "135.95"}, BcdCase{0x0000, "100.00"},
-                                     BcdCase{0x9999, "199.99"}, BcdCase{0x0001, "100.01"},
+    testing::Combine(testing::Values(Frequency{"VHF", token::ComFrequency, VhfEl},
+                                     Frequency{"VOR 1", token::Nav1Frequency, Vor1El},
+                                     Frequency{"VOR 2", token::Nav2Frequency, Vor2El}),
+                     testing::Values(BcdCase{0x1850, "118.50"}, BcdCase{0x0810, "108.10"}, BcdCase{0x3595, "135.95"},
+                                     BcdCase{0x0000, "100.00"}, BcdCase{0x9999, "199.99"}, BcdCase{0x0001, "100.01"},
                                      // Digits above the fourth are not shown.
                                      BcdCase{0xFFFF1850, "118.50"},
                                      // A digit of 10 to 15 cannot be read: dashes in every digit place.
-                                     BcdCase{0x1A50, "1--.--"}, BcdCase{0x185F, "1--.--"},
-                                     BcdCase{0xF000, "1--.--"}, BcdCase{0xFFFF, "1--.--"})));
+                                     BcdCase{0x1A50, "1--.--"}, BcdCase{0x185F, "1--.--"}, BcdCase{0xF000, "1--.--"},
+                                     BcdCase{0xFFFF, "1--.--"})));
 
 class NdbTest : public testing::TestWithParam<BcdCase> {};
 TEST_P(NdbTest, ShowsTheLowestThreeDigits) {
-  const json r = probe({set_raw(16, GetParam().raw), "set:18=7", "set:17=9", "update"});
+  const json r = probe(
+      {set_raw(token::NdbFrequency, GetParam().raw), set(token::AdfSignal, 7), set(token::AdfBearing, 9), "update"});
   EXPECT_EQ(text(r, NdbEl), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Kilohertz, NdbTest,
@@ -122,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Kilohertz, NdbTest,
 
 class AtcTest : public testing::TestWithParam<BcdCase> {};
 TEST_P(AtcTest, ShowsFourDigits) {
-  const json r = probe({set_raw(38, GetParam().raw), "update"});
+  const json r = probe({set_raw(token::TransponderCode, GetParam().raw), "update"});
   EXPECT_EQ(text(r, AtcEl), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Code, AtcTest,
@@ -138,7 +143,7 @@ struct DmeCase {
 void PrintTo(const DmeCase& c, std::ostream* os) { *os << c.nm << " shows \"" << c.text << "\""; }
 class DmeTest : public testing::TestWithParam<DmeCase> {};
 TEST_P(DmeTest, ShowsWholeMilesInThreeCharacters) {
-  const json r = probe({set(35, GetParam().nm), "update"});
+  const json r = probe({set(token::DmeDistance, GetParam().nm), "update"});
   EXPECT_EQ(text(r, DmeEl), GetParam().text);
 }
 INSTANTIATE_TEST_SUITE_P(Miles, DmeTest,
@@ -159,8 +164,11 @@ TEST(RadioPanel, BytesBeyondTheFirstFourAreIgnored) {
     uint32_t raw;
     const char* text;
   };
-  const Row rows[] = {{23, VhfEl, 0x1850, "118.50"}, {24, Vor1El, 0x0810, "108.10"}, {27, Vor2El, 0x3595, "135.95"},
-                      {38, AtcEl, 0x7700, "7700"},   {16, NdbEl, 0x0344, "344"}};
+  const Row rows[] = {{token::ComFrequency, VhfEl, 0x1850, "118.50"},
+                      {token::Nav1Frequency, Vor1El, 0x0810, "108.10"},
+                      {token::Nav2Frequency, Vor2El, 0x3595, "135.95"},
+                      {token::TransponderCode, AtcEl, 0x7700, "7700"},
+                      {token::NdbFrequency, NdbEl, 0x0344, "344"}};
   panel::ProbeSession session({.module = "radio_panel"});
   for (const Row& row : rows) session.run(set_raw(row.token, row.raw));
   session.run("update");
@@ -187,9 +195,11 @@ TEST(RadioPanel, ExtremeValuesKeepEveryTextInItsWindow) {
   std::vector<std::string> warnings;
   session.host().on_warning = [&](const std::string& w) { warnings.push_back(w); };
   for (uint32_t raw : {0x00000000u, 0xFFFFFFFFu, 0xAAAAAAAAu, 0x99999999u, 0x0000FFFFu}) {
-    for (int token : {23, 24, 27, 38, 16}) session.run(set_raw(token, raw));
+    for (uint32_t t :
+         {token::ComFrequency, token::Nav1Frequency, token::Nav2Frequency, token::TransponderCode, token::NdbFrequency})
+      session.run(set_raw(t, raw));
     for (double nm : {-1e300, -1.0, 1e300, 99999.0, std::nan("")}) {
-      session.run(set(35, nm));
+      session.run(set(token::DmeDistance, nm));
       session.run("update");
       panel::test::expect_texts_within_length(session);
     }
@@ -210,8 +220,10 @@ class HighlightTest : public testing::TestWithParam<HighlightCase> {};
 
 TEST_P(HighlightTest, MarksTheGroupUnderTuning) {
   const HighlightCase c = GetParam();
-  const json r = probe({"set:23=0x1850", "set:24=0x0810", "set:27=0x3595", "set:38=0x1200", "set:16=0x0344",
-                        "set:35=12", "select:" + std::to_string(c.selection), "update"});
+  const json r = probe({set_text(token::ComFrequency, "0x1850"), set_text(token::Nav1Frequency, "0x0810"),
+                        set_text(token::Nav2Frequency, "0x3595"), set_text(token::TransponderCode, "0x1200"),
+                        set_text(token::NdbFrequency, "0x0344"), set(token::DmeDistance, 12),
+                        "select:" + std::to_string(c.selection), "update"});
   for (int i = 3; i <= ElementCount; ++i) {
     SCOPED_TRACE("element " + std::to_string(i));
     json expected = json::array();
@@ -263,28 +275,29 @@ TEST_P(AreaTest, HoldRepeatsAllButTheTransponderDigits) {
   else EXPECT_EQ(sent.size(), 1u) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Areas, AreaTest,
-    testing::Values(AreaCase{"VHF whole down", 29, 24, 0x10064, true}, AreaCase{"VHF whole up", 41, 24, 0x10065, true},
-                    AreaCase{"VHF fraction down", 52, 24, 0x10066, true},
-                    AreaCase{"VHF fraction up", 62, 24, 0x10067, true},
-                    AreaCase{"NDB first digit", 41, 44, 0x10070, true},
-                    AreaCase{"NDB second digit", 52, 44, 0x10071, true},
-                    AreaCase{"NDB third digit", 63, 44, 0x10072, true},
-                    AreaCase{"ATC first digit", 31, 81, 0x10073, false},
-                    AreaCase{"ATC second digit", 43, 81, 0x10074, false},
-                    AreaCase{"ATC third digit", 55, 81, 0x10075, false},
-                    AreaCase{"ATC fourth digit", 67, 81, 0x10076, false},
-                    AreaCase{"VOR 2 whole down", 39, 99, 0x1006C, true},
-                    AreaCase{"VOR 2 whole up", 51, 99, 0x1006D, true},
-                    AreaCase{"VOR 2 fraction down", 61, 99, 0x1006E, true},
-                    AreaCase{"VOR 2 fraction up", 70, 99, 0x1006F, true},
-                    AreaCase{"VOR 1 whole down", 38, 130, 0x10068, true},
-                    AreaCase{"VOR 1 whole up", 50, 130, 0x10069, true},
-                    AreaCase{"VOR 1 fraction down", 60, 130, 0x1006A, true},
-                    AreaCase{"VOR 1 fraction up", 69, 130, 0x1006B, true},
-                    AreaCase{"DME distance", 50, 114, 0, false}, AreaCase{"VHF label", 10, 10, 0, false},
-                    AreaCase{"a dashed rule", 30, 56, 0, false}));
+INSTANTIATE_TEST_SUITE_P(Areas, AreaTest,
+                         testing::Values(AreaCase{"VHF whole down", 29, 24, key_event::ComWholeDown, true},
+                                         AreaCase{"VHF whole up", 41, 24, key_event::ComWholeUp, true},
+                                         AreaCase{"VHF fraction down", 52, 24, key_event::ComFractionDown, true},
+                                         AreaCase{"VHF fraction up", 62, 24, key_event::ComFractionUp, true},
+                                         AreaCase{"NDB first digit", 41, 44, key_event::NdbDigit1Up, true},
+                                         AreaCase{"NDB second digit", 52, 44, key_event::NdbDigit2Up, true},
+                                         AreaCase{"NDB third digit", 63, 44, key_event::NdbDigit3Up, true},
+                                         AreaCase{"ATC first digit", 31, 81, key_event::TransponderDigit1Up, false},
+                                         AreaCase{"ATC second digit", 43, 81, key_event::TransponderDigit2Up, false},
+                                         AreaCase{"ATC third digit", 55, 81, key_event::TransponderDigit3Up, false},
+                                         AreaCase{"ATC fourth digit", 67, 81, key_event::TransponderDigit4Up, false},
+                                         AreaCase{"VOR 2 whole down", 39, 99, key_event::Nav2WholeDown, true},
+                                         AreaCase{"VOR 2 whole up", 51, 99, key_event::Nav2WholeUp, true},
+                                         AreaCase{"VOR 2 fraction down", 61, 99, key_event::Nav2FractionDown, true},
+                                         AreaCase{"VOR 2 fraction up", 70, 99, key_event::Nav2FractionUp, true},
+                                         AreaCase{"VOR 1 whole down", 38, 130, key_event::Nav1WholeDown, true},
+                                         AreaCase{"VOR 1 whole up", 50, 130, key_event::Nav1WholeUp, true},
+                                         AreaCase{"VOR 1 fraction down", 60, 130, key_event::Nav1FractionDown, true},
+                                         AreaCase{"VOR 1 fraction up", 69, 130, key_event::Nav1FractionUp, true},
+                                         AreaCase{"DME distance", 50, 114, 0, false},
+                                         AreaCase{"VHF label", 10, 10, 0, false},
+                                         AreaCase{"a dashed rule", 30, 56, 0, false}));
 
 // ---- Pictures: the digits stand over the areas that step them ----
 
@@ -437,19 +450,27 @@ INSTANTIATE_TEST_SUITE_P(Scales, RadioPicture, testing::Values(1.0, 2.0, 3.0),
 // ---- Failures ----
 
 TEST(RadioPanel, Key20HidesAllButTheBackground) {
-  const json r = probe({"set:23=0x1850", "fail:20", "update"});
+  const json r = probe({set_text(token::ComFrequency, "0x1850"), fail_action(failure_key::PowerLost), "update"});
   EXPECT_TRUE(element(r, 1).at("drawn").get<bool>());
   for (int i = 2; i <= ElementCount; ++i) EXPECT_FALSE(element(r, i).at("drawn").get<bool>()) << "element " << i;
 }
 
 TEST(RadioPanel, ListedKeysWithoutEffectChangeNothing) {
-  const std::vector<std::string> setup = {"set:23=0x1850", "set:24=0x0810", "set:27=0x3595", "set:38=0x1200",
-                                          "set:16=0x0344", "set:35=12",     "select:5",      "update"};
+  const std::vector<std::string> setup = {set_text(token::ComFrequency, "0x1850"),
+                                          set_text(token::Nav1Frequency, "0x0810"),
+                                          set_text(token::Nav2Frequency, "0x3595"),
+                                          set_text(token::TransponderCode, "0x1200"),
+                                          set_text(token::NdbFrequency, "0x0344"),
+                                          set(token::DmeDistance, 12),
+                                          "select:5",
+                                          "update"};
   const json healthy = probe(setup);
-  for (const char* key : {"fail:5", "fail:9", "fail:16", "fail:17"}) {
+  for (const std::string& key :
+       std::vector<std::string>{fail_action(failure_key::Adf), fail_action(failure_key::Com),
+                                fail_action(failure_key::NavDme), fail_action(failure_key::Transponder)}) {
     std::vector<std::string> actions = setup;
     actions.insert(actions.begin() + 1, key);
-    actions.push_back("set:23=0x1850");
+    actions.push_back(set_text(token::ComFrequency, "0x1850"));
     actions.push_back("update");
     EXPECT_EQ(probe(actions).at("elements"), healthy.at("elements")) << key;
   }

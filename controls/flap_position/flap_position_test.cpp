@@ -19,6 +19,7 @@
 #include "host/compose/panel_session.h"
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -238,13 +239,8 @@ TEST(FlapPosition, TheDialShowsATooltipAndTakesNoClicks) {
 // for the approach, and up again after the landing; the needle comes to rest
 // on each of its three places.
 TEST(FlapPosition, TheDemoFlightShowsEveryBand) {
-  const std::string panels = PANEL_SOURCE_PANELS;
-  panel::PanelSession session(
-      {.layout_path = panels + "/default_layout.toml", .scenario_path = panels + "/demo_flight.toml"});
-  const panel::PanelView::Placed* dial = nullptr;
-  for (const auto& p : session.view().gauges())
-    if (p->module->name() == "flap_position") dial = p.get();
-  ASSERT_NE(dial, nullptr) << "the flap dial is on the shipped panel";
+  panel::PanelSession session(panel::test::shipped_demo_flight_panel());
+  const panel::PanelView::Placed* dial = &panel::test::placed_gauge(session, "flap_position");
 
   std::vector<double> shown;
   double resting_s[3] = {0, 0, 0};  // at UP, the 60 mark, DOWN
@@ -270,22 +266,13 @@ TEST(FlapPosition, HostileValuesLeaveTheNeedleAtADefinedAngle) {
 
 // ---- Bitmaps ----
 
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 TEST(FlapPosition, BitmapSizes) {
   const auto m = panel::test::open_shipped_module("flap_position");
-  struct Row {
-    int32_t id;
-    int width, height;
-  } rows[] = {{flap_position::Nothing, 68, 70}, {flap_position::DialFace, 66, 70}, {flap_position::Needle, 38, 13}};
-  EXPECT_EQ(m->bitmaps().size(), std::size(rows));
-  for (const Row& row : rows) {
-    const panel::Bitmap* b = m->bitmap(row.id);
-    ASSERT_NE(b, nullptr) << row.id;
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  const panel::test::BitmapSize bitmaps[] = {
+      {flap_position::Nothing, 68, 70, 24}, {flap_position::DialFace, 66, 70, 24}, {flap_position::Needle, 38, 13, 24}};
+  panel::test::expect_bitmap_sizes(*m, bitmaps);
   for (uint32_t p : m->bitmap(flap_position::Nothing)->pixels) ASSERT_EQ(p, 0u) << "the background shows nothing";
 }
 
@@ -294,7 +281,7 @@ TEST(FlapPosition, BitmapSizes) {
 TEST(FlapPosition, MarksStandWhereTheNeedlePoints) {
   const auto m = panel::test::open_shipped_module("flap_position");
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(m->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   const panel::Bitmap& face = *m->bitmap(flap_position::DialFace);
   auto white_at = [&](double angle_deg) {
     const double a = angle_deg * M_PI / 180;

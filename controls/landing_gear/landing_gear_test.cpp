@@ -21,6 +21,7 @@
 #include "host/compose/panel_session.h"
 #include "host/probe/probe.h"
 #include "landing_gear_bitmaps.h"
+#include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
 
@@ -399,13 +400,7 @@ TEST(LandingGear, OnTheGroundTheHandleMovesButTheGearStaysDown) {
 
 // ---- On the panel ----
 
-std::string shipped(const std::string& file) { return std::string(PANEL_SOURCE_PANELS) + "/" + file; }
-
-const panel::PanelView::Placed& placed(panel::PanelSession& session, const std::string& module) {
-  for (const auto& p : session.view().gauges())
-    if (p->module->name() == module) return *p;
-  throw std::runtime_error(module + " is not on the panel");
-}
+using panel::test::placed_gauge;
 
 // What the gauge on the panel shows: its lamps as one word, the handle and
 // the warning (-1 for what is not drawn).
@@ -424,12 +419,12 @@ Shown shown(const panel::PanelView::Placed& gear) {
 // The shipped panel, as the window runs it: a press on the handle where the
 // layout puts the gauge raises the gear, and the lamps follow its travel.
 TEST(LandingGear, OnThePanelAPressOnTheHandleRaisesTheGear) {
-  panel::PanelSession session({.layout_path = shipped("default_layout.toml"), .scale = 1.5});
+  panel::PanelSession session({.layout_path = panel::test::shipped_panel_file("default_layout.toml"), .scale = 1.5});
   panel::VariableStore& v = session.host().state().variables;
   v.set(token::Altitude, 3000);
   v.set(token::Airspeed, 200);
   session.step(0.25);
-  const panel::PanelView::Placed& gear = placed(session, "landing_gear");
+  const panel::PanelView::Placed& gear = placed_gauge(session, "landing_gear");
   ASSERT_EQ(shown(gear).lamps, "green");
   ASSERT_EQ(shown(gear).handle, 1);
 
@@ -451,9 +446,8 @@ TEST(LandingGear, OnThePanelAPressOnTheHandleRaisesTheGear) {
 // the warning lights on the approach with the gear still up, and the gear
 // comes down through its transit to the green lamps with the warning out.
 TEST(LandingGear, TheDemoFlightRaisesAndLowersTheGear) {
-  panel::PanelSession session(
-      {.layout_path = shipped("default_layout.toml"), .scenario_path = shipped("demo_flight.toml")});
-  const panel::PanelView::Placed& gear = placed(session, "landing_gear");
+  panel::PanelSession session(panel::test::shipped_demo_flight_panel());
+  const panel::PanelView::Placed& gear = placed_gauge(session, "landing_gear");
   std::vector<std::string> lamps;
   double warning_s = 0, warning_with_green_s = 0, handle_up_s = 0;
   const double dt = panel::DefaultUpdateInterval_s;
@@ -507,9 +501,7 @@ Extent shown_extent(const panel::Bitmap& b) {
       }
   return e;
 }
-int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 
 TEST(LandingGear, EveryBitmapCoversTheWholeGaugeIn24Bits) {
   const auto m = panel::test::open_shipped_module("landing_gear");

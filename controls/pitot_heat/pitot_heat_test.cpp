@@ -4,9 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frame/module.h"
 #include "host/probe/probe.h"
+#include "tests/gauge_report.h"
 
 namespace {
+
+using namespace frame;
 
 struct Switch {
   const char* module;
@@ -14,12 +18,12 @@ struct Switch {
   uint32_t token;
   uint32_t key_event;
   int width, height;
-  bool fails;  // declares keys 20 and 21 (no draw) on its icon
+  bool fails;  // declares power loss and annunciator power (no draw) on its icon
 };
 
 constexpr Switch Switches[] = {
-    {"pitot_heat", "PitotHeat", 13, 65858, 31, 34, true},
-    {"landing_lights", "Landing Lights", 14, 65751, 50, 50, false},
+    {"pitot_heat", "PitotHeat", token::PitotHeatSwitch, key_event::PitotHeat, 31, 34, true},
+    {"landing_lights", "Landing Lights", token::LandingLightsSwitch, key_event::LandingLights, 50, 50, false},
 };
 
 nlohmann::json run(const Switch& s, const std::vector<std::string>& actions, bool systems = false) {
@@ -62,8 +66,8 @@ TEST(LightSwitches, TheAircraftFlipsTheSwitchAndTheNextUpdateShowsIt) {
 
 TEST(LightSwitches, OnlyThePitotHeatSwitchVanishesUnderItsFailureKeys) {
   for (const Switch& s : Switches)
-    for (const char* key : {"fail:20", "fail:21"}) {
-      auto report = run(s, {set(s, 1), key, "update"});
+    for (uint32_t key : {failure_key::PowerLost, failure_key::AnnunciatorPower}) {
+      auto report = run(s, {set(s, 1), panel::test::fail_action(key), "update"});
       EXPECT_EQ(report["elements"][0]["drawn"], true);
       EXPECT_EQ(report["elements"][1]["drawn"], !s.fails) << s.module << " " << key;
     }

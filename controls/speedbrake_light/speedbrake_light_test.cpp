@@ -6,9 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "host/load/module_file.h"
+#include "frame/module.h"
 #include "host/probe/probe.h"
+#include "tests/gauge_report.h"
 
 namespace {
+
+using namespace frame;
+using panel::test::fail_action;
+
+const std::string SetSpeedBrake = "set:" + std::to_string(token::SpeedBrake) + "=";
 
 nlohmann::json run(const std::vector<std::string>& actions) {
   return panel::run_probe({.module = "speedbrake_light", .actions = actions});
@@ -28,24 +35,24 @@ TEST(SpeedBrakeLight, LightsAboveTheThresholdAsAnUnsignedWholeNumber) {
       {"1e12", 1},   // beyond 32 bits it stays a very large number
   };
   for (const Case& k : cases) {
-    nlohmann::json icon = legend({std::string("set:326=") + k.position, "update"});
+    nlohmann::json icon = legend({SetSpeedBrake + k.position, "update"});
     EXPECT_EQ(icon["state"], k.state) << "position " << k.position;
     EXPECT_EQ(icon["drawn"], true);
   }
 }
 
-TEST(SpeedBrakeLight, FailureKeys20And21HideTheLegendAndNothingElse) {
-  for (const char* key : {"fail:20", "fail:21"}) {
-    nlohmann::json report = run({"set:326=16000", key, "update"});
+TEST(SpeedBrakeLight, PowerLossAndAnnunciatorPowerHideTheLegendAndNothingElse) {
+  for (uint32_t key : {failure_key::PowerLost, failure_key::AnnunciatorPower}) {
+    nlohmann::json report = run({SetSpeedBrake + "16000", fail_action(key), "update"});
     EXPECT_EQ(report["elements"][0]["drawn"], true) << "the background stays";
     EXPECT_EQ(report["elements"][1]["drawn"], false) << key;
   }
-  for (const char* key : {"fail:1", "fail:3", "fail:19"})
-    EXPECT_EQ(legend({"set:326=16000", key, "update"})["drawn"], true) << key;
+  for (uint32_t key : {failure_key::PitotIcing, failure_key::AirData, failure_key::StaticBlocked})
+    EXPECT_EQ(legend({SetSpeedBrake + "16000", fail_action(key), "update"})["drawn"], true) << key;
 }
 
 TEST(SpeedBrakeLight, HasNoMouseAreasAndSendsNothing) {
-  nlohmann::json report = run({"set:326=16000", "update", "click:19,5", "hold:19,5,1"});
+  nlohmann::json report = run({SetSpeedBrake + "16000", "update", "click:19,5", "hold:19,5,1"});
   EXPECT_TRUE(report["key_events"].empty());
   EXPECT_EQ(report["gauge"], "Speed Brake Light");
   EXPECT_EQ(report["default_width_mm"], 38);

@@ -38,7 +38,7 @@ art::Image paint_face() {
                                {.radius = 33.2, .rim_width = 2.2, .rim_light = 0xB4B4AE, .rim_dark = 0x55554F,
                                 .face_top = 0x242424, .face_bottom = 0x151515});
 
-  engine_dial::paint_arc(cr, scale, GreenFrom, GreenTo, 28.2, TickOuter, Green);
+  scale.band(cr, GreenFrom, GreenTo, 28.2, TickOuter, Green);
 
   // 500 and 900 stand 9 degrees apart; between them only their own ticks.
   scale.tick(cr, 500, MajorTickInner, TickOuter, 1.5, White);
@@ -53,7 +53,7 @@ art::Image paint_face() {
 
   // In hundreds, on the right half.
   for (int t : {500, 1000, 1400, 1600, 1800})
-    engine_dial::paint_numeral(cr, scale, t, NumeralOuter, std::to_string(t / 100), NumeralSize);
+    scale.numeral_inside(cr, t, NumeralOuter, std::to_string(t / 100), NumeralSize, engine_dial::White);
 
   art::paint_text(cr, "EGT", DialCentre.x - 9, DialCentre.y - 12, 5.4, White, art::SansBold);
   art::paint_text(cr, "\xC2\xB0" "F", DialCentre.x + 1, DialCentre.y + 13, 4.8, White, art::SansBold);

@@ -55,16 +55,11 @@ TEST(EngineStart, DeclaresTheGauge) {
   };
   const auto module = open_module();
   ASSERT_EQ(r.at("elements").size(), std::size(Tree));
+  panel::test::expect_element_tree(r, *module, Tree);
   for (size_t i = 0; i < std::size(Tree); ++i) {
     SCOPED_TRACE(i + 1);
     const Row& row = Tree[i];
-    EXPECT_EQ(r.at("elements").at(i).at("parent"), row.parent);
-    EXPECT_EQ(r.at("elements").at(i).at("kind"), row.kind);
     const frame::ElementHeader* e = module->elements()[i].element;
-    EXPECT_EQ(e->resource_id, row.resource);
-    EXPECT_EQ(e->position.x, row.position.x);
-    EXPECT_EQ(e->position.y, row.position.y);
-    EXPECT_EQ(e->image_flags, row.image_flags);
     if (row.token == 0) {
       EXPECT_EQ(e->failure_list, nullptr);
       continue;
@@ -254,20 +249,8 @@ int brightness(uint32_t c) { return red(c) + green(c) + blue(c); }
 
 TEST(EngineStart, BitmapsAre8BitOfTheirSizes) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
-  };
-  static constexpr Row Rows[] = {{0x110, 89, 33}, {0x100, 18, 15}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 8);
-  }
+  static constexpr panel::test::BitmapSize Bitmaps[] = {{0x110, 89, 33, 8}, {0x100, 18, 15, 8}};
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
 
 // Two round buttons on black: near-black faces inside bright pinkish-white

@@ -41,7 +41,7 @@ art::Image paint_face() {
   }
 
   for (int pph : {0, 200, 400, 600, 1000, 2000, 3000})
-    engine_dial::paint_numeral(cr, scale, pph, NumeralOuter, std::to_string(pph / 100), NumeralSize);
+    scale.numeral_inside(cr, pph, NumeralOuter, std::to_string(pph / 100), NumeralSize, engine_dial::White);
 
   engine_dial::paint_hub_ring(cr, DialCentre, 7.5);
   art::paint_text(cr, "x100", DialCentre.x, 45.5, 4.6, White, art::SansBold);

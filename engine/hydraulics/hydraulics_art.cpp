@@ -129,15 +129,7 @@ art::Image paint_needle() {
   art::Canvas c(NeedleSize.width, NeedleSize.height);
   cairo_t* cr = c.cr();
   const double py = NeedlePivot.y;
-  cairo_new_path(cr);
-  cairo_move_to(cr, NeedlePivot.x, py - 1);
-  cairo_line_to(cr, NeedleSize.width - 1.5, py - 1);
-  cairo_line_to(cr, NeedleSize.width, py);
-  cairo_line_to(cr, NeedleSize.width - 1.5, py + 1);
-  cairo_line_to(cr, NeedlePivot.x, py + 1);
-  cairo_close_path(cr);
-  art::set_colour(cr, White);
-  cairo_fill(cr);
+  art::fill_pointer(cr, py, NeedlePivot.x, NeedleSize.width - 1.5, NeedleSize.width, 1, White);
   art::fill_shaded_disc(cr, NeedlePivot.x, NeedlePivot.y, 3.3, 0x4A4A50, 0x202024);
   return c.finish();
 }

@@ -65,18 +65,11 @@ TEST(Hydraulics, DeclaresTheGauge) {
   const auto module = open_module();
   ASSERT_EQ(r.at("elements").size(), std::size(Tree));
   const frame::FailureRecord* shared = nullptr;
+  panel::test::expect_element_tree(r, *module, Tree);
   for (size_t i = 0; i < std::size(Tree); ++i) {
     SCOPED_TRACE(i + 1);
     const Row& row = Tree[i];
-    EXPECT_EQ(r.at("elements").at(i).at("parent"), row.parent);
-    EXPECT_EQ(r.at("elements").at(i).at("kind"), row.kind);
     const frame::ElementHeader* e = module->elements()[i].element;
-    EXPECT_EQ(e->resource_id, row.resource);
-    EXPECT_EQ(e->position.x, row.position.x);
-    EXPECT_EQ(e->position.y, row.position.y);
-    EXPECT_EQ(e->pivot.x, row.pivot.x);
-    EXPECT_EQ(e->pivot.y, row.pivot.y);
-    EXPECT_EQ(e->image_flags, row.image_flags);
     if (row.zeroed_by_power_loss) {
       ASSERT_NE(e->failure_list, nullptr);
       EXPECT_EQ(e->failure_list[0].key, frame::failure_key::PowerLost);
@@ -335,10 +328,8 @@ TEST(Hydraulics, MoveThroughTheDemonstrationFlight) {
 
 // ---- Bitmaps, as the host reads them from the file.
 
-uint8_t red(uint32_t c) { return uint8_t(c >> 16); }
-uint8_t green(uint32_t c) { return uint8_t(c >> 8); }
-uint8_t blue(uint32_t c) { return uint8_t(c); }
-bool is_white(uint32_t c) { return red(c) > 0xD0 && green(c) > 0xD0 && blue(c) > 0xD0; }
+using panel::test::red, panel::test::green, panel::test::blue;
+using panel::test::is_white;
 // White ink at the dial's own size: a thin mark covers a pixel only in part.
 bool is_light(uint32_t c) { return red(c) > 0x90 && green(c) > 0x90 && blue(c) > 0x90; }
 
@@ -348,34 +339,14 @@ uint32_t at_polar(const panel::Bitmap& b, frame::Point centre, double angle_deg,
   return b.at(int(std::floor(centre.x + radius * std::sin(a))), int(std::floor(centre.y - radius * std::cos(a))));
 }
 
-// The brightest pixel within half a pixel across the ray at `radius`.
-uint32_t brightest_across(const panel::Bitmap& b, frame::Point centre, double angle_deg, double radius) {
-  const double a = angle_deg * M_PI / 180;
-  uint32_t best = 0;
-  for (double d = -0.5; d <= 0.5; d += 0.25) {
-    const uint32_t c = b.at(int(std::floor(centre.x + radius * std::sin(a) + d * std::cos(a))),
-                            int(std::floor(centre.y - radius * std::cos(a) + d * std::sin(a))));
-    if (red(c) + green(c) + blue(c) > red(best) + green(best) + blue(best)) best = c;
-  }
-  return best;
-}
+using panel::test::brightest_across;
 
 TEST(Hydraulics, BitmapsHaveTheirSizesAndDepth) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 109, 44, 24}, {0x1100, 109, 44, 24}, {0x1101, 18, 8, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 109, 44}, {0x1100, 109, 44}, {0x1101, 18, 8}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
 
 // The panel shows everywhere; the faces are the panel's own pixels within
@@ -406,7 +377,7 @@ TEST(Hydraulics, MarksStandWhereTheNeedlesPoint) {
   const panel::Bitmap& faces = *module->bitmap(0x1100);
   for (int el : {LeftEl, RightEl}) {
     auto* n = reinterpret_cast<const frame::NeedleElement*>(module->elements()[size_t(el - 1)].element);
-    const panel::Calibration cal(n->header.position, {n->calibration, n->calibration_rows});
+    const panel::Calibration cal = panel::test::needle_calibration(*n);
     for (double v : {0.0, 10.0, 20.0, 30.0, 40.0}) {
       SCOPED_TRACE(std::to_string(el) + " at " + std::to_string(v));
       EXPECT_TRUE(is_light(brightest_across(faces, n->header.position, cal.angle_for(v), 14.2)));

@@ -32,15 +32,7 @@ constexpr double NumeralSize = 7;
 constexpr double Step = 0.05;  // one tick
 
 void paint_tick_at(cairo_t* cr, double angle_deg, double r0, double r1, double width) {
-  const double a = angle_deg * M_PI / 180.0;
-  const double cx = DialCentre.x, cy = DialCentre.y;
-  cairo_new_path(cr);
-  cairo_move_to(cr, cx + r0 * std::sin(a), cy - r0 * std::cos(a));
-  cairo_line_to(cr, cx + r1 * std::sin(a), cy - r1 * std::cos(a));
-  art::set_colour(cr, White);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  cairo_stroke(cr);
+  art::paint_radial_tick(cr, DialCentre.x, DialCentre.y, angle_deg, r0, r1, width, White);
 }
 
 art::Image paint_face() {
@@ -95,15 +87,7 @@ art::Image paint_needle() {
   cairo_rectangle(cr, NeedlePivot.x, py - 2, 17 - NeedlePivot.x, 4);
   art::set_colour(cr, 0x8E8E90);
   cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_move_to(cr, 17, py - 1.5);
-  cairo_line_to(cr, 35, py - 1.5);
-  cairo_line_to(cr, 36, py);
-  cairo_line_to(cr, 35, py + 1.5);
-  cairo_line_to(cr, 17, py + 1.5);
-  cairo_close_path(cr);
-  art::set_colour(cr, White);
-  cairo_fill(cr);
+  art::fill_pointer(cr, py, 17, 35, 36, 1.5, White);
   art::fill_shaded_disc(cr, NeedlePivot.x, NeedlePivot.y, 5.8, 0xA8A8AA, 0x6C6C70);
   return c.finish();
 }

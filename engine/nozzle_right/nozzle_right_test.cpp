@@ -59,18 +59,11 @@ TEST(NozzleRight, DeclaresTheGauge) {
   };
   const auto module = open_module();
   ASSERT_EQ(r.at("elements").size(), std::size(Tree));
+  panel::test::expect_element_tree(r, *module, Tree);
   for (size_t i = 0; i < std::size(Tree); ++i) {
     SCOPED_TRACE(i + 1);
     const Row& row = Tree[i];
-    EXPECT_EQ(r.at("elements").at(i).at("parent"), row.parent);
-    EXPECT_EQ(r.at("elements").at(i).at("kind"), row.kind);
     const frame::ElementHeader* e = module->elements()[i].element;
-    EXPECT_EQ(e->resource_id, row.resource);
-    EXPECT_EQ(e->position.x, row.position.x);
-    EXPECT_EQ(e->position.y, row.position.y);
-    EXPECT_EQ(e->pivot.x, row.pivot.x);
-    EXPECT_EQ(e->pivot.y, row.pivot.y);
-    EXPECT_EQ(e->image_flags, row.image_flags);
     if (row.zeroed_by_power_loss) {
       ASSERT_NE(e->failure_list, nullptr);
       EXPECT_EQ(e->failure_list[0].key, frame::failure_key::PowerLost);
@@ -162,7 +155,7 @@ TEST(NozzleRight, NeedleOnTheDecreasingScale) {
 TEST(NozzleRight, CalibrationHandlesTheDecreasingTable) {
   const auto module = open_module();
   auto* n = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(n->header.position, {n->calibration, n->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*n);
   EXPECT_FALSE(cal.full_circle());
   EXPECT_NEAR(cal.sweep_deg(), 249, 0.5);
   struct Case {
@@ -257,41 +250,23 @@ TEST(NozzleRight, MovesThroughTheDemonstrationFlight) {
 
 // ---- Bitmaps, as the host reads them from the file.
 
-uint8_t red(uint32_t c) { return uint8_t(c >> 16); }
-uint8_t green(uint32_t c) { return uint8_t(c >> 8); }
-uint8_t blue(uint32_t c) { return uint8_t(c); }
-bool is_white(uint32_t c) { return red(c) > 0xD0 && green(c) > 0xD0 && blue(c) > 0xD0; }
+using panel::test::red, panel::test::green, panel::test::blue;
+using panel::test::is_white;
 // White ink at the dial's own size: a thin mark covers a pixel only in part.
 bool is_light(uint32_t c) { return red(c) > 0x90 && green(c) > 0x90 && blue(c) > 0x90; }
 
 // The brightest pixel within half a pixel across the ray from the pivot at `radius`.
+// About the dial's centre, (35, 35) in the face bitmap.
 uint32_t brightest_across(const panel::Bitmap& b, double angle_deg, double radius) {
-  const double a = angle_deg * M_PI / 180;
-  uint32_t best = 0;
-  for (double d = -0.5; d <= 0.5; d += 0.25) {
-    const uint32_t c = b.at(int(std::floor(35 + radius * std::sin(a) + d * std::cos(a))),
-                            int(std::floor(35 - radius * std::cos(a) + d * std::sin(a))));
-    if (red(c) + green(c) + blue(c) > red(best) + green(best) + blue(best)) best = c;
-  }
-  return best;
+  return panel::test::brightest_across(b, {35, 35}, angle_deg, radius);
 }
 
 TEST(NozzleRight, BitmapsHaveTheirSizesAndDepth) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 72, 73, 24}, {0x1100, 72, 73, 24}, {0x1101, 38, 13, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 72, 73}, {0x1100, 72, 73}, {0x1101, 38, 13}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (uint32_t c : module->bitmap(0x1000)->pixels) ASSERT_EQ(c, 0u) << "the background draws nothing";
 }
 
@@ -312,7 +287,7 @@ TEST(NozzleRight, FaceMarksStandWhereTheNeedlePoints) {
       }
     }
   auto* n = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(n->header.position, {n->calibration, n->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*n);
   for (int tenth = 0; tenth <= 8; ++tenth) {
     SCOPED_TRACE(tenth);
     EXPECT_TRUE(is_light(brightest_across(face, cal.angle_for(tenth / 10.0), 26.5)));

@@ -38,7 +38,7 @@ art::Image paint_face() {
                                {.radius = 33.2, .rim_width = 2.2, .rim_light = 0xB8AEB8, .rim_dark = 0x4C444C,
                                 .face_top = 0x7C6C7E, .face_bottom = 0x5C4E60});
 
-  engine_dial::paint_arc(cr, scale, GreenFrom, GreenTo, 28.2, TickOuter, Green);
+  scale.band(cr, GreenFrom, GreenTo, 28.2, TickOuter, Green);
 
   scale.tick(cr, 0, MajorTickInner, TickOuter, 1.4, White);
   // 30 to 70: a tick every 5, long every 10.
@@ -48,7 +48,7 @@ art::Image paint_face() {
 
   // 0 and 30 share the bottom: one numeral stands for both.
   for (int psi : {0, 40, 50, 60, 70})
-    engine_dial::paint_numeral(cr, scale, psi, NumeralOuter, std::to_string(psi / 10), NumeralSize);
+    scale.numeral_inside(cr, psi, NumeralOuter, std::to_string(psi / 10), NumeralSize, engine_dial::White);
 
   art::paint_text(cr, "OIL PRESS", DialCentre.x, 17, 5.6, White, art::SansBold);
   art::paint_text(cr, "PSI x 10", DialCentre.x + 1, 24, 4.8, White, art::SansBold);

@@ -34,7 +34,7 @@ art::Image paint_face() {
                                {.radius = 33.6, .rim_width = 2.4, .rim_light = 0xD0D0CA, .rim_dark = 0x6C6C68,
                                 .face_top = 0x262626, .face_bottom = 0x161616});
 
-  engine_dial::paint_arc(cr, scale, GreenFrom, GreenTo, 28.6, TickOuter, Green);
+  scale.band(cr, GreenFrom, GreenTo, 28.6, TickOuter, Green);
 
   // 0 to 79: a tick every 5 percent, a long one every 10.
   for (int pct = 0; pct <= 75; pct += 5)
@@ -44,9 +44,9 @@ art::Image paint_face() {
   // repeated on a short inner arc, its ticks at 80, 90 and 100 and its end
   // marked 100.
   for (int pct : {90, 100}) scale.tick(cr, pct, MinorTickInner, TickOuter, 1.0, White);
-  engine_dial::paint_arc(cr, scale, 79, 100, 21.2, 22.2, White);
+  scale.band(cr, 79, 100, 21.2, 22.2, White);
   for (int pct : {80, 90, 100}) scale.tick(cr, pct, 19.4, 22.2, 0.9, White);
-  engine_dial::paint_numeral(cr, scale, 100, 18.6, "100", 4.6);
+  scale.numeral_inside(cr, 100, 18.6, "100", 4.6, engine_dial::White);
 
   // The bright index at the top: a white wedge over the 0 tick.
   double tip_x, tip_y;
@@ -60,7 +60,7 @@ art::Image paint_face() {
   cairo_fill(cr);
 
   for (int pct = 10; pct <= 70; pct += 10)
-    engine_dial::paint_numeral(cr, scale, pct, NumeralOuter, std::to_string(pct), NumeralSize);
+    scale.numeral_inside(cr, pct, NumeralOuter, std::to_string(pct), NumeralSize, engine_dial::White);
 
   engine_dial::paint_hub_ring(cr, DialCentre, 7.5);
   art::paint_text(cr, "RPM", DialCentre.x, 45, 5.2, White, art::SansBold);

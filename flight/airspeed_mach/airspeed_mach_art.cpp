@@ -86,14 +86,7 @@ art::Image paint_dial() {
   paint_index_mark(cr, scale, 400);
 
   static constexpr int Numerals[] = {0, 100, 150, 200, 300, 400, 500, 600, 700};
-  for (int kt : Numerals) {
-    const std::string text = std::to_string(kt);
-    const double a = scale.angle_deg(kt) * M_PI / 180.0;
-    const double half_w = art::text_width(cr, text, NumeralSize, art::SansBold) / 2;
-    const double half_h = NumeralSize * 0.36;
-    const double reach = std::abs(std::sin(a)) * half_w + std::abs(std::cos(a)) * half_h;
-    scale.numeral(cr, kt, NumeralOuter - reach, text, NumeralSize, White, art::SansBold);
-  }
+  for (int kt : Numerals) scale.numeral_inside(cr, kt, NumeralOuter, std::to_string(kt), NumeralSize, White);
 
   // The centre window behind both readouts, MACH above it and KNOTS below.
   art::rounded_rectangle(cr, 47.5, 37.5, 36, 38, 3);

@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "frame/failure_keys.h"
+#include "frame/key_events.h"
+#include "frame/tokens.h"
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
 
 namespace {
 
+using namespace frame;
 using nlohmann::json;
+using panel::test::fail_action;
+using panel::test::repair_action;
+using panel::test::set_action;
+using panel::test::set_text;
 
 // Element numbers in tree order.
 constexpr int BackgroundEl = 1, MarkerEl = 2, NeedleEl = 3, MachEl = 4, AirspeedEl = 5, OverlayEl = 6;
@@ -82,7 +90,7 @@ TEST(AirspeedMach, DeclaresElementFields) {
     int index;
     frame::Point position, pivot;
     uint32_t image_flags;
-    bool freezes_on_key_1;
+    bool freezes_under_pitot_icing;
   };
   static constexpr Row Rows[] = {
       {BackgroundEl, {0, 0}, {0, 0}, 0x4001, true},  {MarkerEl, {60, 56}, {0, 4}, 0x4003, false},
@@ -97,9 +105,9 @@ TEST(AirspeedMach, DeclaresElementFields) {
     EXPECT_EQ(e->pivot.x, row.pivot.x);
     EXPECT_EQ(e->pivot.y, row.pivot.y);
     EXPECT_EQ(e->image_flags, row.image_flags);
-    if (row.freezes_on_key_1) {
+    if (row.freezes_under_pitot_icing) {
       ASSERT_NE(e->failure_list, nullptr);
-      EXPECT_EQ(e->failure_list[0].key, 1u);
+      EXPECT_EQ(e->failure_list[0].key, failure_key::PitotIcing);
       EXPECT_EQ(e->failure_list[0].action, frame::FailureAction::Freeze);
       EXPECT_EQ(e->failure_list[1].key, 0u);
     } else {
@@ -142,11 +150,11 @@ TEST(AirspeedMach, DeclaresElementFields) {
     EXPECT_EQ(s->draw_text_flags, 0x25u);
     EXPECT_EQ(s->max_chars, 4u);
     EXPECT_EQ(s->highlights, nullptr);
-    EXPECT_EQ(s->variables[0].token, index == MachEl ? 64u : 61u);
+    EXPECT_EQ(s->variables[0].token, index == MachEl ? token::Mach : token::Airspeed);
     EXPECT_EQ(s->variables[1].token, 0u);
     EXPECT_EQ(s->variables[2].token, 0u);
   }
-  EXPECT_EQ(needle->variable.token, 61u);
+  EXPECT_EQ(needle->variable.token, token::Airspeed);
   EXPECT_EQ(marker->variable.token, 0u);
 }
 
@@ -160,10 +168,10 @@ void PrintTo(const AirspeedCase& c, std::ostream* os) { *os << "airspeed " << c.
 
 class AirspeedShown : public testing::TestWithParam<AirspeedCase> {};
 
-// The needle stops at the end of the scale; the window shows what token 61 holds.
+// The needle stops at the end of the scale; the window shows what the airspeed token holds.
 TEST_P(AirspeedShown, NeedleLimitedWindowRaw) {
   const AirspeedCase& c = GetParam();
-  const json r = probe({std::string("set:61=") + c.airspeed, "update"});
+  const json r = probe({set_text(token::Airspeed, c.airspeed), "update"});
   EXPECT_DOUBLE_EQ(value_of(r, NeedleEl), c.needle_value);
   EXPECT_EQ(text_of(r, AirspeedEl), c.window);
   EXPECT_LE(text_of(r, AirspeedEl).size(), 4u);
@@ -192,7 +200,7 @@ TEST(AirspeedMach, NeedleFollowsTheScale) {
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.airspeed);
-    const json r = probe({std::string("set:61=") + c.airspeed, "update"});
+    const json r = probe({set_text(token::Airspeed, c.airspeed), "update"});
     EXPECT_LT(angle_diff(angle_of(r, NeedleEl), c.angle_deg), 0.15);
   }
 }
@@ -202,13 +210,13 @@ struct MachCase {
   const char* text;
 };
 
-void PrintTo(const MachCase& c, std::ostream* os) { *os << "token 64 = " << c.units; }
+void PrintTo(const MachCase& c, std::ostream* os) { *os << "Mach token = " << c.units; }
 
 class MachShown : public testing::TestWithParam<MachCase> {};
 
 TEST_P(MachShown, HundredthsBehindTheFixedPoint) {
   const MachCase& c = GetParam();
-  const json r = probe({std::string("set:64=") + c.units, "update"});
+  const json r = probe({set_text(token::Mach, c.units), "update"});
   EXPECT_EQ(text_of(r, MachEl), c.text);
   EXPECT_LE(text_of(r, MachEl).size(), 4u);
 }
@@ -274,7 +282,7 @@ TEST(AirspeedMach, MarkerStepsAndLimits) {
 
 // The marker points where the airspeed needle would at the same speed.
 TEST(AirspeedMach, MarkerOnTheAirspeedScale) {
-  const json r = probe({ClickUp, ClickUp, ClickUp, "set:61=180", "update"});
+  const json r = probe({ClickUp, ClickUp, ClickUp, set_action(token::Airspeed, 180), "update"});
   EXPECT_DOUBLE_EQ(value_of(r, MarkerEl), 180);
   EXPECT_LT(angle_diff(angle_of(r, MarkerEl), angle_of(r, NeedleEl)), 1e-9);
 }
@@ -302,7 +310,7 @@ TEST(AirspeedMach, MarkerSharedByInstances) {
 }
 
 struct FailureCase {
-  const char* key;
+  uint32_t key;
   bool needle_frozen;
 };
 
@@ -310,14 +318,18 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << "failure key " << 
 
 class Failure : public testing::TestWithParam<FailureCase> {};
 
-// Key 1 freezes the airspeed needle (and the background); the marker, the
+// Pitot icing freezes the airspeed needle (and the background); the marker, the
 // two windows and the overlay keep working under every key.
 TEST_P(Failure, FreezesOnlyWhatItLists) {
   const FailureCase& c = GetParam();
   panel::ProbeSession s(options());
-  for (const char* a : {"set:61=250", "set:64=10200", "update"}) s.run(a);
-  s.run(std::string("fail:") + c.key);
-  for (const char* a : {"set:61=420", "set:64=18360", ClickUp, "update"}) s.run(a);
+  for (const std::string& a :
+       std::vector<std::string>{set_action(token::Airspeed, 250), set_action(token::Mach, 10200), "update"})
+    s.run(a);
+  s.run(fail_action(c.key));
+  for (const std::string& a :
+       std::vector<std::string>{set_action(token::Airspeed, 420), set_action(token::Mach, 18360), ClickUp, "update"})
+    s.run(a);
   json r = s.json();
   EXPECT_DOUBLE_EQ(value_of(r, NeedleEl), c.needle_frozen ? 250 : 420);
   EXPECT_EQ(text_of(r, AirspeedEl), "420");
@@ -326,14 +338,16 @@ TEST_P(Failure, FreezesOnlyWhatItLists) {
   for (int i = BackgroundEl; i <= OverlayEl; ++i) EXPECT_TRUE(element(r, i).at("drawn").get<bool>()) << i;
 
   // Repaired, the needle catches up.
-  s.run(std::string("repair:") + c.key);
+  s.run(repair_action(c.key));
   s.run("update");
   EXPECT_DOUBLE_EQ(value_of(s.json(), NeedleEl), 420);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Failure,
-                         testing::Values(FailureCase{"1", true}, FailureCase{"19", false}, FailureCase{"2", false},
-                                         FailureCase{"3", false}, FailureCase{"20", false}, FailureCase{"21", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Failure,
+    testing::Values(FailureCase{failure_key::PitotIcing, true}, FailureCase{failure_key::StaticBlocked, false},
+                    FailureCase{failure_key::FuelQuantitySensing, false}, FailureCase{failure_key::AirData, false},
+                    FailureCase{failure_key::PowerLost, false}, FailureCase{failure_key::AnnunciatorPower, false}));
 
 // The mouse areas are the module's own: installed with the background's size
 // and registered after the element tree, unregistered after its kill.
@@ -400,23 +414,13 @@ TEST(AirspeedMach, OnlyUpdateRoutineForwards) {
 // Bitmaps, as the host reads them from the file.
 TEST(AirspeedMach, BitmapSizes) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 122, 120, 24}, {0x2000, 51, 9, 24}, {0x4000, 48, 7, 24}, {0x2003, 122, 120, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 122, 120}, {0x2000, 51, 9}, {0x4000, 48, 7}, {0x2003, 122, 120}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
 
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 // The brightest pixel on the ray from the centre in the needle's direction
 // for `value`, between two radii.
@@ -441,7 +445,7 @@ uint32_t brightest_on_ray(const panel::Bitmap& b, const panel::Calibration& cal,
 TEST(AirspeedMach, DialMarksWhereTheNeedlePoints) {
   const auto module = open_module();
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   const panel::Bitmap& dial = *module->bitmap(0x1000);
   for (double kt : {0, 100, 150, 200, 300, 400, 500, 600, 700}) {
     SCOPED_TRACE(kt);

@@ -57,7 +57,7 @@ art::Image paint_dial_face() {
   }
   static constexpr const char* Numerals[] = {"0", ".2", ".4", ".6", ".8", "1.0"};
   for (int i = 0; i < 6; ++i)
-    dial_art::numeral_inside(cr, scale, host_value_of_units(i * 0.2), NumeralOuter, Numerals[i], NumeralSize, White);
+    scale.numeral_inside(cr, host_value_of_units(i * 0.2), NumeralOuter, Numerals[i], NumeralSize, White);
 
   art::paint_text(cr, "AOA", cx, cy + 11, 6, White, art::SansBold);
   return c.finish();

@@ -12,6 +12,7 @@
 #include "frame/module.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
+#include "tests/test_names.h"
 #include "tests/hostile_values.h"
 
 namespace {
@@ -33,7 +34,7 @@ json probe(const std::vector<std::string>& actions) { return panel::run_probe(op
 
 std::unique_ptr<panel::ModuleFile> open_module() { return panel::test::open_shipped_module("aoa_indexer"); }
 
-std::string set(uint32_t t, const std::string& v) { return "set:" + std::to_string(t) + "=" + v; }
+std::string set(uint32_t t, const std::string& v) { return panel::test::set_text(t, v); }
 
 TEST(AoaIndexer, DeclaresTheGauge) {
   const json r = probe({"update"});
@@ -105,20 +106,11 @@ struct LightCase {
 };
 
 void PrintTo(const LightCase& c, std::ostream* os) {
-  *os << "332=" << c.position << " 329=" << c.flaps << " 349=" << c.aoa;
+  *os << "nose gear " << c.position << ", flaps " << c.flaps << ", angle of attack " << c.aoa;
 }
 
-// A value as it may stand in a test name: "-0.5" as "minus0p5".
-std::string name_part(const std::string& value) {
-  std::string out;
-  for (char ch : value) {
-    if (ch == '-') out += "minus";
-    else if (ch == '.') out += "p";
-    else if (ch == '+') out += "plus";
-    else if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-  }
-  return out;
-}
+// A value as it may stand in a test name: "-0.5" as "Minus0Point5".
+using panel::test::test_name;
 
 class Lights : public testing::TestWithParam<LightCase> {};
 
@@ -160,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         LightCase{"1e300", "0", "-1e300", false, true, false}, LightCase{"4294967496", "0", "4294967296", true, false, false},
         LightCase{"-4294967096", "0", "22000", false, false, false}),
     [](const testing::TestParamInfo<LightCase>& info) {
-      return "Position" + name_part(info.param.position) + "Flaps" + name_part(info.param.flaps) + "Aoa" +
-             name_part(info.param.aoa);
+      return "Position" + test_name(info.param.position) + "Flaps" + test_name(info.param.flaps) + "Aoa" +
+             test_name(info.param.aoa);
     });
 
 // The lights follow the aircraft from one update to the next.
@@ -260,27 +252,14 @@ TEST(AoaIndexer, HostileValuesOnEveryLookedUpToken) {
 
 // ---- The bitmaps, read back from the module file.
 
-int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 
 TEST(AoaIndexer, BitmapsHaveTheirSizesAndDepths) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int depth;
-  };
-  static constexpr Row Rows[] = {{0x1000, 8}, {0x1100, 8}, {0x1101, 8}, {0x1200, 8},
-                                 {0x1201, 8}, {0x1300, 8}, {0x1301, 24}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, 24);
-    EXPECT_EQ(b->height, 80);
-    EXPECT_EQ(b->depth, row.depth);
-  }
+  static constexpr panel::test::BitmapSize Bitmaps[] = {{0x1000, 24, 80, 8},  {0x1100, 24, 80, 8}, {0x1101, 24, 80, 8},
+                                                        {0x1200, 24, 80, 8},  {0x1201, 24, 80, 8}, {0x1300, 24, 80, 8},
+                                                        {0x1301, 24, 80, 24}};
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   // State 0 of every light draws nothing.
   for (int32_t id : {0x1100, 0x1200, 0x1300})
     for (uint32_t p : module->bitmap(id)->pixels) ASSERT_EQ(p, 0u) << id;

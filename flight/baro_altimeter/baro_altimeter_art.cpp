@@ -49,14 +49,8 @@ void paint_face(cairo_t* cr) {
     const bool major = ft % 100 == 0;
     scale.tick(cr, ft, major ? MajorTickInner : MinorTickInner, TickOuter, major ? 1.8 : 0.9, White);
   }
-  for (int digit = 0; digit <= 9; ++digit) {
-    const std::string text = std::to_string(digit);
-    const double a = scale.angle_deg(digit * 100.0) * M_PI / 180.0;
-    const double half_w = art::text_width(cr, text, NumeralSize, art::SansBold) / 2;
-    const double half_h = NumeralSize * 0.36;
-    const double reach = std::abs(std::sin(a)) * half_w + std::abs(std::cos(a)) * half_h;
-    scale.numeral(cr, digit * 100.0, NumeralOuter - reach, text, NumeralSize, White, art::SansBold);
-  }
+  for (int digit = 0; digit <= 9; ++digit)
+    scale.numeral_inside(cr, digit * 100.0, NumeralOuter, std::to_string(digit), NumeralSize, White);
   art::paint_text(cr, "ALT", DialCentre.x, 27, 5.5, White, art::SansBold);
 
   // Windows a pixel larger than what shows through them: the two single-digit

@@ -8,20 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "frame/failure_keys.h"
+#include "frame/key_events.h"
+#include "frame/tokens.h"
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
 
 namespace {
 
+using namespace frame;
 using nlohmann::json;
+using panel::test::fail_action;
+using panel::test::repair_action;
+using panel::test::set_action;
+using panel::test::set_text;
 
 // Element numbers in tree order (a chain, each the child of the one before).
 constexpr int BackgroundEl = 1, DialFaceEl = 2, TenThousandsEl = 3, ThousandsEl = 4, HundredsEl = 5, BaroEl = 6,
               NeedleEl = 7;
 constexpr int DrumEls[] = {TenThousandsEl, ThousandsEl, HundredsEl};
 
-constexpr uint32_t RaiseBaro = 0x1015B, LowerBaro = 0x1015C;
+constexpr uint32_t RaiseBaro = key_event::BaroUp, LowerBaro = key_event::BaroDown;
 
 panel::ProbeOptions options(const std::vector<std::string>& actions = {}) {
   panel::ProbeOptions o;
@@ -81,7 +89,7 @@ TEST(BaroAltimeter, DeclaresElementFields) {
     int index;
     frame::Point position, pivot;
     uint32_t image_flags;
-    bool freezes;  // on keys 1 and 19
+    bool freezes;  // under pitot icing and a blocked static port
   };
   static constexpr Row Rows[] = {
       {BackgroundEl, {0, 0}, {0, 0}, 0x1, false},     {DialFaceEl, {0, 0}, {0, 0}, 0x4003, false},
@@ -99,9 +107,9 @@ TEST(BaroAltimeter, DeclaresElementFields) {
     EXPECT_EQ(e->image_flags, row.image_flags);
     if (row.freezes) {
       ASSERT_NE(e->failure_list, nullptr);
-      EXPECT_EQ(e->failure_list[0].key, 1u);
+      EXPECT_EQ(e->failure_list[0].key, failure_key::PitotIcing);
       EXPECT_EQ(e->failure_list[0].action, frame::FailureAction::Freeze);
-      EXPECT_EQ(e->failure_list[1].key, 19u);
+      EXPECT_EQ(e->failure_list[1].key, failure_key::StaticBlocked);
       EXPECT_EQ(e->failure_list[1].action, frame::FailureAction::Freeze);
       EXPECT_EQ(e->failure_list[2].key, 0u);
     } else {
@@ -120,13 +128,13 @@ TEST(BaroAltimeter, DeclaresElementFields) {
     EXPECT_EQ(drum->x.variable.token, 0u);
     EXPECT_EQ(drum->x.minimum, 0);
     EXPECT_EQ(drum->x.maximum, 0);
-    EXPECT_EQ(drum->y.variable.token, 74u);
+    EXPECT_EQ(drum->y.variable.token, token::Altitude);
     EXPECT_EQ(drum->y.minimum, 0);
     EXPECT_EQ(drum->y.maximum, 9);
   }
 
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(elements[NeedleEl - 1].element);
-  EXPECT_EQ(needle->variable.token, 74u);
+  EXPECT_EQ(needle->variable.token, token::Altitude);
   EXPECT_EQ(needle->turning_rate, 0u);
   EXPECT_EQ(needle->turning_centre.x, 53);
   EXPECT_EQ(needle->turning_centre.y, 48);
@@ -140,7 +148,7 @@ TEST(BaroAltimeter, DeclaresElementFields) {
 
   auto* baro = reinterpret_cast<const frame::StringElement*>(elements[BaroEl - 1].element);
   EXPECT_EQ(baro->header.resource_id, -1);
-  EXPECT_EQ(baro->variables[0].token, 75u);
+  EXPECT_EQ(baro->variables[0].token, token::BaroSetting);
   EXPECT_EQ(baro->variables[1].token, 0u);
   EXPECT_EQ(baro->variables[2].token, 0u);
   EXPECT_EQ(baro->box.width, 26);
@@ -170,7 +178,7 @@ class AltitudeShown : public testing::TestWithParam<AltitudeCase> {};
 // the elements read the remainders.
 TEST_P(AltitudeShown, DrumsAndNeedle) {
   const AltitudeCase& c = GetParam();
-  const json r = probe({std::string("set:74=") + c.feet, "update"});
+  const json r = probe({set_text(token::Altitude, c.feet), "update"});
   EXPECT_EQ(drum_digit(r, TenThousandsEl), c.ten_thousands);
   EXPECT_EQ(drum_digit(r, ThousandsEl), c.thousands);
   EXPECT_EQ(drum_digit(r, HundredsEl), c.hundreds);
@@ -213,7 +221,7 @@ TEST(BaroAltimeter, NeedleTurnsOncePerThousandFeet) {
   };
   for (const Case& c : Cases) {
     SCOPED_TRACE(c.feet);
-    const json r = probe({std::string("set:74=") + c.feet, "update"});
+    const json r = probe({set_text(token::Altitude, c.feet), "update"});
     EXPECT_LT(angle_diff(element(r, NeedleEl).at("angle").get<double>(), c.angle_deg), 0.05);
   }
 }
@@ -228,7 +236,7 @@ TEST(BaroAltimeter, FollowsTheAltitudeEveryUpdate) {
   static constexpr Step Steps[] = {{"23456", {2, 3, 4}}, {"8760", {0, 8, 7}}, {"-100", {0, 0, 0}}, {"45678", {4, 5, 6}}};
   for (const Step& step : Steps) {
     SCOPED_TRACE(step.feet);
-    s.run(std::string("set:74=") + step.feet);
+    s.run(set_text(token::Altitude, step.feet));
     s.run("update");
     const json r = s.json();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(drum_digit(r, DrumEls[i]), step.digits[i]);
@@ -246,7 +254,7 @@ class BaroShown : public testing::TestWithParam<BaroCase> {};
 
 TEST_P(BaroShown, WholeMillibarsInFourPlaces) {
   const BaroCase& c = GetParam();
-  const json r = probe({std::string("set:75=") + c.millibars, "update"});
+  const json r = probe({set_text(token::BaroSetting, c.millibars), "update"});
   EXPECT_EQ(text_of(r, BaroEl), c.text);
   EXPECT_LE(text_of(r, BaroEl).size(), 4u);
 }
@@ -306,7 +314,7 @@ TEST(BaroAltimeter, KnobRepeatsWhileHeld) {
 }
 
 struct FailureCase {
-  const char* key;
+  uint32_t key;
   bool frozen;
 };
 
@@ -314,14 +322,18 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << "failure key " << 
 
 class Failure : public testing::TestWithParam<FailureCase> {};
 
-// Keys 1 and 19 freeze the drums and the needle; the bezel, the dial face and
+// Pitot icing and a blocked static port freeze the drums and the needle; the bezel, the dial face and
 // the barometric window keep going under every key.
 TEST_P(Failure, FreezesOnlyWhatItLists) {
   const FailureCase& c = GetParam();
   panel::ProbeSession s(options());
-  for (const char* a : {"set:74=23456", "set:75=1013", "update"}) s.run(a);
-  s.run(std::string("fail:") + c.key);
-  for (const char* a : {"set:74=7890", "set:75=998", "update"}) s.run(a);
+  for (const std::string& a :
+       std::vector<std::string>{set_action(token::Altitude, 23456), set_action(token::BaroSetting, 1013), "update"})
+    s.run(a);
+  s.run(fail_action(c.key));
+  for (const std::string& a :
+       std::vector<std::string>{set_action(token::Altitude, 7890), set_action(token::BaroSetting, 998), "update"})
+    s.run(a);
   const json r = s.json();
   const int expected[3] = {c.frozen ? 2 : 0, c.frozen ? 3 : 7, c.frozen ? 4 : 8};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(drum_digit(r, DrumEls[i]), expected[i]) << DrumEls[i];
@@ -330,15 +342,17 @@ TEST_P(Failure, FreezesOnlyWhatItLists) {
   EXPECT_EQ(element(r, DialFaceEl).at("state"), 0);
   for (int i = BackgroundEl; i <= NeedleEl; ++i) EXPECT_TRUE(element(r, i).at("drawn").get<bool>()) << i;
 
-  s.run(std::string("repair:") + c.key);
+  s.run(repair_action(c.key));
   s.run("update");
   EXPECT_EQ(value_of(s.json(), NeedleEl), 890);
   EXPECT_EQ(drum_digit(s.json(), ThousandsEl), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Failure,
-                         testing::Values(FailureCase{"1", true}, FailureCase{"19", true}, FailureCase{"2", false},
-                                         FailureCase{"3", false}, FailureCase{"20", false}, FailureCase{"21", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Failure,
+    testing::Values(FailureCase{failure_key::PitotIcing, true}, FailureCase{failure_key::StaticBlocked, true},
+                    FailureCase{failure_key::FuelQuantitySensing, false}, FailureCase{failure_key::AirData, false},
+                    FailureCase{failure_key::PowerLost, false}, FailureCase{failure_key::AnnunciatorPower, false}));
 
 TEST(BaroAltimeter, LifecycleOwnsTheMouseAreas) {
   const auto module = open_module();
@@ -389,22 +403,11 @@ TEST(BaroAltimeter, KillWithoutInstallIsForwarded) {
 
 TEST(BaroAltimeter, BitmapSizes) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 104, 104, 24}, {0x1006, 104, 104, 24}, {0x1003, 43, 12, 24}, {0x2000, 13, 130, 24},
+      {0x3000, 13, 130, 24}, {0x4000, 23, 121, 24}, {0x2003, 13, 13, 24}, {0x3003, 13, 13, 24}, {0x4003, 23, 15, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 104, 104}, {0x1006, 104, 104}, {0x1003, 43, 12},
-                                 {0x2000, 13, 130},  {0x3000, 13, 130},  {0x4000, 23, 121},
-                                 {0x2003, 13, 13},   {0x3003, 13, 13},   {0x4003, 23, 15}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (int32_t mask : {0x2003, 0x3003, 0x4003})
     for (uint32_t c : module->bitmap(mask)->pixels) ASSERT_EQ(c, 0x010101u) << mask;
 }
@@ -454,7 +457,7 @@ TEST(BaroAltimeter, DrumCellsSitInTheirWindows) {
     const panel::Bitmap& window = *module->bitmap(drum.strip + 3);
     for (int digit = 0; digit <= 9; ++digit) {
       SCOPED_TRACE(std::to_string(drum.strip) + " digit " + std::to_string(digit));
-      const json r = probe({"set:74=" + std::to_string(digit * drum.feet_per_digit), "update"});
+      const json r = probe({set_text(token::Altitude, std::to_string(digit * drum.feet_per_digit)), "update"});
       ASSERT_EQ(drum_digit(r, drum.element), digit);
       const int offset = element(r, drum.element).at("offset").at(1).get<int>();
       const Ink ink = ink_in_window(strip, offset, window.height);
@@ -484,14 +487,14 @@ TEST(BaroAltimeter, DrumCellsSitInTheirWindows) {
   }
 }
 
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 // The numerals' ticks lie where the needle points for each hundred feet,
 // on the background and on the luminous dial face alike.
 TEST(BaroAltimeter, DialMarksWhereTheNeedlePoints) {
   const auto module = open_module();
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   for (int32_t id : {0x1000, 0x1006}) {
     const panel::Bitmap& dial = *module->bitmap(id);
     for (int hundred = 0; hundred <= 9; ++hundred) {

@@ -57,7 +57,7 @@ void paint_dial(cairo_t* cr) {
   }
   static constexpr int Numerals[] = {0, 5, 10, 15, 20, 30, 40, 50};
   for (int thousands : Numerals)
-    dial_art::numeral_inside(cr, scale, thousands * 1000.0, NumeralOuter, std::to_string(thousands), NumeralSize, White);
+    scale.numeral_inside(cr, thousands * 1000.0, NumeralOuter, std::to_string(thousands), NumeralSize, White);
 
   art::paint_text(cr, "CABIN", cx + 1, cy - 7, 4, 0xC8C8C8, art::SansBold);
   art::paint_text(cr, "ALT", cx + 1, cy + 8, 4, 0xC8C8C8, art::SansBold);

@@ -70,11 +70,11 @@ art::Image paint_dial_face() {
   }
   scale.tick(cr, 0, MajorTickInner - 2, TickOuter, 2.2, White);
 
-  dial_art::numeral_inside(cr, scale, 0, NumeralOuter, "0", NumeralSize, White);
+  scale.numeral_inside(cr, 0, NumeralOuter, "0", NumeralSize, White);
   for (int thousands : {1, 2, 4, 6})
-    dial_art::numeral_inside(cr, scale, host_value(thousands), NumeralOuter, std::to_string(thousands), NumeralSize, White);
+    scale.numeral_inside(cr, host_value(thousands), NumeralOuter, std::to_string(thousands), NumeralSize, White);
   for (int thousands : {1, 2, 4})
-    dial_art::numeral_inside(cr, scale, host_value(-thousands), NumeralOuter, std::to_string(thousands), NumeralSize, White);
+    scale.numeral_inside(cr, host_value(-thousands), NumeralOuter, std::to_string(thousands), NumeralSize, White);
 
   // The climb label with an arrow pointing up, right of the top, where the
   // needle stands only in steep climbs.

@@ -30,17 +30,8 @@ constexpr uint32_t FaceRgb = 0x141414;
 constexpr uint32_t HandRgb = 0xD2D2CE;
 constexpr uint32_t HubRgb = 0x2A2A2C;
 
-// A numeral pulled in from `outer` by its own reach in the numeral's
+// Numerals are pulled in from their ring by their own reach in their
 // direction, so that short and long numerals keep one margin to the ring.
-void paint_numeral(cairo_t* cr, const art::DialScale& scale, double value, const std::string& text, double outer,
-                   double size, uint32_t rgb) {
-  const double a = scale.angle_deg(value) * M_PI / 180.0;
-  const double half_w = art::text_width(cr, text, size, art::SansBold) / 2;
-  const double half_h = size * 0.36;
-  const double reach = std::abs(std::sin(a)) * half_w + std::abs(std::cos(a)) * half_h;
-  scale.numeral(cr, value, outer - reach, text, size, rgb, art::SansBold);
-}
-
 art::Image paint_face() {
   art::Canvas c(GaugeSize.width, GaugeSize.height);
   cairo_t* cr = c.cr();
@@ -56,13 +47,13 @@ art::Image paint_face() {
     sixty.tick(cr, minute, five ? FiveMinuteTickInner : MinuteTickInner, TickOuter, five ? 1.1 : 0.8, five ? White : Grey);
   }
   for (int minute = 5; minute <= 60; minute += 5)
-    paint_numeral(cr, sixty, minute, std::to_string(minute), SmallNumeralOuter, SmallNumeralSize, Grey);
+    sixty.numeral_inside(cr, minute, SmallNumeralOuter, std::to_string(minute), SmallNumeralSize, Grey);
 
   // The hours, through the hour hand's rows.
   const auto hour_rows = frame::calibration(HourScale);
   const art::DialScale hours(HandCentre, hour_rows);
   for (int hour = 1; hour <= 12; ++hour)
-    paint_numeral(cr, hours, hour, std::to_string(hour), HourNumeralOuter, HourNumeralSize, White);
+    hours.numeral_inside(cr, hour, HourNumeralOuter, std::to_string(hour), HourNumeralSize, White);
   return c.finish();
 }
 

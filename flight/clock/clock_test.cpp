@@ -14,6 +14,7 @@
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
+#include "tests/test_names.h"
 #include "tests/hostile_values.h"
 
 namespace {
@@ -42,7 +43,7 @@ json probe(const std::vector<std::string>& actions) { return panel::run_probe(op
 
 std::unique_ptr<panel::ModuleFile> open_module() { return panel::test::open_shipped_module("clock"); }
 
-std::string set(uint32_t t, const std::string& v) { return "set:" + std::to_string(t) + "=" + v; }
+std::string set(uint32_t t, const std::string& v) { return panel::test::set_text(t, v); }
 
 TEST(Clock, DeclaresTheGauge) {
   const json r = probe({"update"});
@@ -142,16 +143,8 @@ struct TimeCase {
 
 void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.hour << " h " << c.minute << " min " << c.second << " s"; }
 
-// A value as it may stand in a test name: "-0.5" as "minus0p5".
-std::string name_part(const std::string& value) {
-  std::string out;
-  for (char ch : value) {
-    if (ch == '-') out += "minus";
-    else if (ch == '.') out += "p";
-    else if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-  }
-  return out;
-}
+// A value as it may stand in a test name: "-0.5" as "Minus0Point5".
+using panel::test::test_name;
 
 class TimeShown : public testing::TestWithParam<TimeCase> {};
 
@@ -186,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"nan", "inf", "-inf", AtTwelve, AtTwelve, AtTwelve},
         TimeCase{"1e300", "-1e300", "1e-9", AtTwelve, AtTwelve, AtTwelve}),
     [](const testing::TestParamInfo<TimeCase>& info) {
-      return "Hour" + name_part(info.param.hour) + "Minute" + name_part(info.param.minute) + "Second" +
-             name_part(info.param.second);
+      return "Hour" + test_name(info.param.hour) + "Minute" + test_name(info.param.minute) + "Second" +
+             test_name(info.param.second);
     });
 
 struct TurnCase {
@@ -245,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Clock, SecondHandStepsOnceASecondAllTheWayRound) {
   const auto module = open_module();
   auto* needle = reinterpret_cast<const NeedleElement*>(module->elements()[SecondEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   panel::ProbeSession s(options({}));
   s.run("dt:1");
   s.run("update");
@@ -309,9 +302,7 @@ TEST(Clock, HostileTimesLeaveEveryHandAtAFiniteAngle) {
 
 // ---- The bitmaps, read back from the module file.
 
-int red(uint32_t c) { return int((c >> 16) & 0xFF); }
-int green(uint32_t c) { return int((c >> 8) & 0xFF); }
-int blue(uint32_t c) { return int(c & 0xFF); }
+using panel::test::red, panel::test::green, panel::test::blue;
 int brightness(uint32_t c) { return std::max({red(c), green(c), blue(c)}); }
 
 // The direction of a pixel's centre from the hands' centre.
@@ -322,20 +313,10 @@ double radius_of(int x, int y) { return std::hypot(x + 0.5 - 34.0, y + 0.5 - 30.
 
 TEST(Clock, BitmapsHaveTheirSizesAndTheBackgroundShowsNothing) {
   const auto module = open_module();
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 68, 66, 24}, {0x1100, 68, 66, 24}, {0x1101, 38, 13, 24}, {0x1102, 38, 13, 24}, {0x1103, 38, 13, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 68, 66}, {0x1100, 68, 66}, {0x1101, 38, 13}, {0x1102, 38, 13}, {0x1103, 38, 13}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (uint32_t p : module->bitmap(0x1000)->pixels) ASSERT_EQ(p, 0u);
   const panel::Bitmap& face = *module->bitmap(0x1100);
   for (auto [x, y] : {std::pair{0, 0}, std::pair{67, 0}, std::pair{0, 65}, std::pair{67, 65}}) EXPECT_EQ(face.at(x, y), 0u);
@@ -349,7 +330,7 @@ TEST(Clock, BitmapsHaveTheirSizesAndTheBackgroundShowsNothing) {
 
 panel::Calibration calibration_of(const panel::ModuleFile& module, int hand) {
   auto* n = reinterpret_cast<const NeedleElement*>(module.elements()[size_t(hand - 1)].element);
-  return panel::Calibration(n->header.position, {n->calibration, n->calibration_rows});
+  return panel::test::needle_calibration(*n);
 }
 
 // Every hour numeral is centred on the direction the hour hand takes at that

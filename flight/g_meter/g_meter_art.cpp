@@ -50,7 +50,7 @@ art::Image paint_dial_face() {
     const bool major = quarter % 4 == 0;
     scale.tick(cr, units(quarter / 4.0), major ? MajorTickInner : MinorTickInner, TickOuter, major ? 1.8 : 1.0, Cream);
   }
-  for (int g = 3; g <= 6; ++g) dial_art::numeral_inside(cr, scale, units(g), NumeralOuter, std::to_string(g), NumeralSize, Cream);
+  for (int g = 3; g <= 6; ++g) scale.numeral_inside(cr, units(g), NumeralOuter, std::to_string(g), NumeralSize, Cream);
 
   // The limit: a large white dot on the rim just below 3 o'clock.
   double x, y;

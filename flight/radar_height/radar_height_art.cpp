@@ -69,7 +69,7 @@ art::Image paint_dial_face() {
   // Numerals in hundreds of feet.
   static constexpr int Numerals[] = {0, 100, 200, 300, 400, 600, 800, 1000, 3000, 5000};
   for (int ft : Numerals)
-    dial_art::numeral_inside(cr, scale, metres(ft), NumeralOuter, std::to_string(ft / 100), NumeralSize, White);
+    scale.numeral_inside(cr, metres(ft), NumeralOuter, std::to_string(ft / 100), NumeralSize, White);
 
   art::paint_text(cr, "FT x100", cx, cy - 9, 4.2, White, art::SansBold);
   cairo_rectangle(cr, cx - 7, cy + 8, 14, 6);

@@ -36,11 +36,7 @@ json probe(const std::vector<std::string>& actions, bool systems = false) {
   return panel::run_probe(options(actions, systems));
 }
 std::string set_marker(double v) { return panel::test::set_action(int(token::Crossfeed), v); }
-std::string click(double x, double y) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "click:%.17g,%.17g", x, y);
-  return buffer;
-}
+std::string click(double x, double y) { return panel::test::click_action(x, y); }
 
 TEST(FuelPanel, DeclaresTheGauge) {
   const json r = probe({"update"});

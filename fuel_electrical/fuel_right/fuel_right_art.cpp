@@ -77,15 +77,7 @@ art::Image paint_needle() {
   cairo_rectangle(cr, 11.6, py - 1, 2.6, 2);
   art::set_colour(cr, 0xA8A8A4);
   cairo_fill(cr);
-  cairo_new_path(cr);
-  cairo_move_to(cr, 14, py - 2);
-  cairo_line_to(cr, 34, py - 2);
-  cairo_line_to(cr, 36, py);
-  cairo_line_to(cr, 34, py + 2);
-  cairo_line_to(cr, 14, py + 2);
-  cairo_close_path(cr);
-  art::set_colour(cr, White);
-  cairo_fill(cr);
+  art::fill_pointer(cr, py, 14, 34, 36, 2, White);
   return c.finish();
 }
 

@@ -72,18 +72,10 @@ TEST(FuelRight, DeclaresTheGauge) {
   EXPECT_EQ(list_a[1].key, failure_key::FuelQuantitySensing);
   EXPECT_EQ(list_a[1].action, frame::FailureAction::Zero);
   EXPECT_EQ(list_a[2].key, 0u);
+  panel::test::expect_element_tree(r, *module, Tree);
   for (size_t i = 0; i < std::size(Tree); ++i) {
     SCOPED_TRACE(i + 1);
-    const json& e = r.at("elements").at(i);
     const frame::ElementHeader* h = module->elements()[i].element;
-    EXPECT_EQ(e.at("parent"), Tree[i].parent);
-    EXPECT_EQ(e.at("kind"), Tree[i].kind);
-    EXPECT_EQ(h->resource_id, Tree[i].resource);
-    EXPECT_EQ(h->position.x, Tree[i].position.x);
-    EXPECT_EQ(h->position.y, Tree[i].position.y);
-    EXPECT_EQ(h->pivot.x, Tree[i].pivot.x);
-    EXPECT_EQ(h->pivot.y, Tree[i].pivot.y);
-    EXPECT_EQ(h->image_flags, Tree[i].image_flags);
     // One list shared by the face, the needle and the overlay.
     EXPECT_EQ(h->failure_list, Tree[i].list_a ? list_a : nullptr);
   }
@@ -254,24 +246,14 @@ TEST(FuelRight, GivesItsTooltipAndTakesNoClicks) {
 // ---- Bitmaps ----
 
 int brightness(uint32_t c) { return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF); }
-bool is_white(uint32_t c) { return ((c >> 16) & 0xFF) > 0xD0 && ((c >> 8) & 0xFF) > 0xD0 && (c & 0xFF) > 0xD0; }
+using panel::test::is_white;
 
 TEST(FuelRight, BitmapsHaveTheirSizesAndTheEmptyOnesShowNothing) {
   const auto module = panel::test::open_shipped_module("fuel_right");
-  struct Row {
-    int32_t id;
-    int width, height;
+  static constexpr panel::test::BitmapSize Bitmaps[] = {
+      {0x1000, 74, 74, 24}, {0x1100, 74, 74, 24}, {0x1101, 42, 13, 24}, {0x1102, 74, 74, 24},
   };
-  static constexpr Row Rows[] = {{0x1000, 74, 74}, {0x1100, 74, 74}, {0x1101, 42, 13}, {0x1102, 74, 74}};
-  EXPECT_EQ(module->bitmaps().size(), std::size(Rows));
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.id);
-    const panel::Bitmap* b = module->bitmap(row.id);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->width, row.width);
-    EXPECT_EQ(b->height, row.height);
-    EXPECT_EQ(b->depth, 24);
-  }
+  panel::test::expect_bitmap_sizes(*module, Bitmaps);
   for (int32_t id : {0x1000, 0x1102})
     for (uint32_t p : module->bitmap(id)->pixels) ASSERT_EQ(p, 0u) << "bitmap " << id << " is all key colour";
 }
@@ -315,7 +297,7 @@ uint32_t brightest_on_ray(const panel::Bitmap& b, const panel::Calibration& cal,
 TEST(FuelRight, TicksLieWhereTheNeedlePoints) {
   const auto module = panel::test::open_shipped_module("fuel_right");
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
-  const panel::Calibration cal(needle->header.position, {needle->calibration, needle->calibration_rows});
+  const panel::Calibration cal = panel::test::needle_calibration(*needle);
   const panel::Bitmap& face = *module->bitmap(0x1100);
   for (double v = 0; v <= 300; v += 50) {
     SCOPED_TRACE(v);

@@ -57,11 +57,7 @@ class GeneratorSwitch : public testing::TestWithParam<Side> {
   std::string set_lever(double v) const { return panel::test::set_action(int(GetParam().token), v); }
 };
 
-std::string click(double x, double y) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "click:%.17g,%.17g", x, y);
-  return buffer;
-}
+std::string click(double x, double y) { return panel::test::click_action(x, y); }
 
 TEST_P(GeneratorSwitch, DeclaresTheGauge) {
   const Side& side = GetParam();

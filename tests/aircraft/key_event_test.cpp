@@ -153,6 +153,7 @@ const Case Cases[] = {
     {"StartOnARunningEngineDoesNothing", key::EngineStartRight, {{RpmRight, 60}}, {{StarterRight, 0}}},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class KeyEventTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyEventTest, ChangesExactlyWhatItShould) {

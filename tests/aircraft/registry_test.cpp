@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include "gauge_bindings.h"
 #include "host/aircraft/failures.h"
 #include "host/aircraft/key_events.h"
 #include "host/aircraft/registry.h"
 #include "host/aircraft/systems.h"
+#include "host/aircraft/tokens.h"
+#include "tests/gauge_bindings.h"
 
 namespace panel::testing {
 namespace {
 
-const std::set<uint32_t> RadioDigits = {16, 23, 24, 27, 38};
+using test::GaugeBindings;
+using test::gauge_bindings;
+
+const std::set<uint32_t> RadioDigits = {token::NdbFrequency, token::ComFrequency, token::Nav1Frequency,
+                                        token::Nav2Frequency, token::TransponderCode};
 
 TEST(Registry, KnowsEveryTokenAGaugeReadsWithMeaningUnitAndType) {
   for (const GaugeBindings& g : gauge_bindings()) {
@@ -70,8 +75,8 @@ TEST(Registry, DeclaringTypesLeavesValuesUnset) {
   VariableStore store;
   declare_variable_types(store);
   for (uint32_t token : RadioDigits) EXPECT_EQ(store.type_of(token), VarType::Integer);
-  EXPECT_EQ(store.type_of(61), VarType::Number);
-  EXPECT_EQ(store.number(23), 0);
+  EXPECT_EQ(store.type_of(token::Airspeed), VarType::Number);
+  EXPECT_EQ(store.number(token::ComFrequency), 0);
 }
 
 TEST(KeyEvents, KnowsEveryEventAGaugeSendsByName) {
@@ -93,8 +98,11 @@ TEST(KeyEvents, KnowsEveryEventAGaugeSendsByName) {
 }
 
 TEST(Failures, ListsEveryKeyTheGaugesReactTo) {
-  for (uint32_t key : {1u, 2u, 3u, 5u, 9u, 10u, 16u, 17u, 19u, 20u, 21u}) EXPECT_NE(failure_name(key), nullptr) << key;
-  EXPECT_EQ(failure_name(4), nullptr);
+  for (uint32_t key : {failure::PitotIcing, failure::FuelQuantitySensing, failure::AirData, failure::Adf, failure::Com,
+                       failure::FuelFlowSensing, failure::NavDme, failure::Transponder, failure::StaticBlocked,
+                       failure::PowerLost, failure::AnnunciatorPower})
+    EXPECT_NE(failure_name(key), nullptr) << key;
+  EXPECT_EQ(failure_name(4), nullptr) << "a key no gauge lists";
   EXPECT_EQ(failure_registry().size(), 11u);
 }
 

@@ -203,6 +203,7 @@ const ErrorCase ErrorCases[] = {
 };
 #undef PANEL
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 class LayoutErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(LayoutErrorTest, NamesTheFileTheLineAndTheProblem) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture_files.h"
+#include "host/aircraft/failures.h"
+#include "host/aircraft/keys.h"
 #include "host/aircraft/tokens.h"
 #include "host/panel/scenario.h"
 
@@ -77,8 +79,8 @@ points = [[10, 0],
   // key is one event; its repeats come as time passes.
   const Expected expected[] = {
       {2, Kind::Set, token::BatterySwitch, 1, 10},   {2, Kind::Set, token::ComFrequency, 0x1850, 32},
-      {3, Kind::KeyEvent, 0x10022, 7, 15},           {4, Kind::Fail, 20, 0, 20},
-      {4, Kind::Repair, 21, 0, 24},                  {5, Kind::KeyEvent, 0x102FC, 0, 4, 0.25},
+      {3, Kind::KeyEvent, key::GearHandle, 7, 15},   {4, Kind::Fail, failure::PowerLost, 0, 20},
+      {4, Kind::Repair, failure::AnnunciatorPower, 0, 24}, {5, Kind::KeyEvent, key::EngineStartLeft, 0, 4, 0.25},
       {6, Kind::Select, 4, 0, 28},
   };
   ASSERT_EQ(s.events.size(), std::size(expected));
@@ -172,6 +174,7 @@ const ErrorCase ErrorCases[] = {
      "6: token 61 already has a track (line 2)"},
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 class ScenarioErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ScenarioErrorTest, NamesTheFileTheLineAndTheProblem) {
@@ -331,13 +334,13 @@ value = 1
   std::vector<std::pair<uint32_t, uint32_t>> sent;
   const KeySender send = [&](uint32_t id, uint32_t value) { sent.emplace_back(id, value); };
   s.apply(state, systems, 0, 1, send);
-  EXPECT_EQ(state.failures, (std::set<uint32_t>{2, 20}));
+  EXPECT_EQ(state.failures, (std::set<uint32_t>{failure::FuelQuantitySensing, failure::PowerLost}));
   s.apply(state, systems, 1, 3, send);
-  EXPECT_EQ(state.failures, (std::set<uint32_t>{2}));
+  EXPECT_EQ(state.failures, (std::set<uint32_t>{failure::FuelQuantitySensing}));
   EXPECT_EQ(state.selection, 7u);
   s.apply(state, systems, 3, 4, send);
   EXPECT_TRUE(systems.keys.empty());
-  EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, uint32_t>>{{0x10022, 1}}));
+  EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, uint32_t>>{{key::GearHandle, 1}}));
 }
 
 TEST(ScenarioApply, TracksHoldTheirVariableBetweenTheirFirstAndLastPointOnly) {

@@ -9,16 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include "host/aircraft/failures.h"
 #include "host/aircraft/keys.h"
 #include "host/aircraft/registry.h"
 #include "host/aircraft/systems.h"
 #include "host/aircraft/tokens.h"
 #include "host/panel/layout.h"
 #include "host/panel/scenario.h"
-#include "tests/aircraft/gauge_bindings.h"
+#include "tests/gauge_bindings.h"
 
 namespace panel::testing {
 namespace {
+
+using test::GaugeBindings, test::gauge_bindings;
 
 const std::string ShippedDir = PANEL_SHIPPED_DIR;
 
@@ -172,7 +175,7 @@ TEST_F(DemoFlight, GivesEveryWarningAndLightItsMoment) {
   auto indexer_enabled = [&] { return n(token::NoseGear) >= 200 || n(token::Flaps) > 800; };
   auto airborne = [&] { return n(token::OnGround) == 0; };
   Moment moments[] = {
-      {"cold and dark", [&] { return state.failures.contains(20); }},
+      {"cold and dark", [&] { return state.failures.contains(failure::PowerLost); }},
       {"fire light", [&] { return n(token::FireLeft) == 1; }},
       {"left start button lit", [&] { return n(token::StarterLeft) == 1; }},
       {"right start button lit", [&] { return n(token::StarterRight) == 1; }},
@@ -273,7 +276,7 @@ TEST_F(DemoFlight, LoopsBackToColdAndDark) {
   EXPECT_LT(player->time_s(), 3);
   EXPECT_EQ(get(token::OnGround), 1);
   EXPECT_EQ(get(token::RpmLeft), 0);
-  EXPECT_TRUE(state.failures.contains(20)) << "battery off again";
+  EXPECT_TRUE(state.failures.contains(failure::PowerLost)) << "battery off again";
   EXPECT_EQ(get(token::FuelRight), find_variable(token::FuelRight)->default_value) << "tanks full again";
 }
 

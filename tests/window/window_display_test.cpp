@@ -258,6 +258,7 @@ struct ScaleCase {
   double window_scale;
   const char* presentation;
 };
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowScreenshot : public WindowOnDisplay, public testing::WithParamInterface<ScaleCase> {};
 
@@ -306,6 +307,7 @@ struct ResizeCase {
   const char* name;
   int width, height;  // screen points
 };
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowResize : public WindowOnDisplay, public testing::WithParamInterface<ResizeCase> {};
 
@@ -332,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowResize,
 struct SwitchCase {
   const char* module;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.module; }
 
 class WindowClick : public WindowOnDisplay, public testing::WithParamInterface<SwitchCase> {};
 
@@ -548,6 +551,7 @@ struct QuitCase {
   const char* name;
   const char* key;
 };
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowQuit : public WindowOnDisplay, public testing::WithParamInterface<QuitCase> {};
 
@@ -565,6 +569,7 @@ struct BadInputCase {
   std::string script;  // written to a file named by --script when not empty
   const char* message;
 };
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 
 // Refused before any window opens, so no display is needed.
 class WindowBadInput : public testing::TestWithParam<BadInputCase> {

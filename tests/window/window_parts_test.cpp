@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/help_ids.h"
 #include "host/aircraft/tokens.h"
 #include "host/compose/panel_session.h"
 #include "host/window/fixed_step_clock.h"
@@ -24,6 +25,7 @@
 #include "host/window/presenter.h"
 #include "host/window/window.h"
 #include "host/window/window_step.h"
+#include "tests/test_names.h"
 #include "window_pictures.h"
 
 namespace panel {
@@ -36,6 +38,8 @@ struct ClockCase {
   std::vector<double> adds;  // real seconds added, taking every due step after each
   uint64_t steps;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
 class ClockTest : public testing::TestWithParam<ClockCase> {};
 
@@ -83,6 +87,8 @@ struct FitCase {
   int x, y, w, h;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class FitTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTest, KeepsTheProportionsAndCentresTheFrame) {
@@ -119,6 +125,12 @@ struct PointCase {
   double px, py;
 };
 
+// "Density1Point5_At123Point25_7Point5": pixels per panel unit, then the point.
+std::string name_of(const PointCase& c) {
+  return "Density" + test::test_name(c.pixels_per_unit) + "_At" + test::test_name(c.px) + "_" + test::test_name(c.py);
+}
+void PrintTo(const PointCase& c, std::ostream* os) { *os << name_of(c); }
+
 class PointTest : public testing::TestWithParam<PointCase> {};
 
 TEST_P(PointTest, PanelPointsMapToTheWindowAndBackToTheFrame) {
@@ -134,45 +146,46 @@ TEST_P(PointTest, PanelPointsMapToTheWindowAndBackToTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Densities, PointTest,
                          testing::Values(PointCase{1, 0, 0}, PointCase{1, 250, 125}, PointCase{2, 499, 249}, PointCase{2, 10, 240},
-                                         PointCase{1.5, 123.25, 7.5}, PointCase{1, -3, 10}, PointCase{2, 500, 10}));
+                                         PointCase{1.5, 123.25, 7.5}, PointCase{1, -3, 10}, PointCase{2, 500, 10}),
+                         [](const auto& info) { return name_of(info.param); });
 
 // ---- Tooltips' timing ------------------------------------------------------------
 
 TEST(HoverTimer, ShowsOnlyAfterRestingOnOneAreaForTheDelay) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 1.0);
+  t.observe(frame::help_id::PitotHeat, 1.0);
   EXPECT_EQ(t.showing(1.0), 0u);
   EXPECT_EQ(t.showing(1.59), 0u);
-  EXPECT_EQ(t.showing(1.6), 0xAB57u);
-  t.observe(0xAB57, 2.0);  // moving within the area keeps it
-  EXPECT_EQ(t.showing(2.0), 0xAB57u);
+  EXPECT_EQ(t.showing(1.6), frame::help_id::PitotHeat);
+  t.observe(frame::help_id::PitotHeat, 2.0);  // moving within the area keeps it
+  EXPECT_EQ(t.showing(2.0), frame::help_id::PitotHeat);
 }
 
 TEST(HoverTimer, AnotherAreaStartsTheWaitAgain) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 0.0);
-  t.observe(0xAB3E, 0.5);
+  t.observe(frame::help_id::PitotHeat, 0.0);
+  t.observe(frame::help_id::LandingLights, 0.5);
   EXPECT_EQ(t.showing(0.7), 0u);
-  EXPECT_EQ(t.showing(1.1), 0xAB3Eu);
+  EXPECT_EQ(t.showing(1.1), frame::help_id::LandingLights);
 }
 
 TEST(HoverTimer, NoAreaShowsNothing) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 0.0);
+  t.observe(frame::help_id::PitotHeat, 0.0);
   t.observe(0, 0.7);
   EXPECT_EQ(t.showing(5.0), 0u);
 }
 
 TEST(HoverTimer, AClickHidesTheTooltipUntilThePointerLeavesTheArea) {
   HoverTimer t(0.6);
-  t.observe(0xAB57, 0.0);
-  ASSERT_EQ(t.showing(1.0), 0xAB57u);
+  t.observe(frame::help_id::PitotHeat, 0.0);
+  ASSERT_EQ(t.showing(1.0), frame::help_id::PitotHeat);
   t.clicked();
-  t.observe(0xAB57, 1.1);
+  t.observe(frame::help_id::PitotHeat, 1.1);
   EXPECT_EQ(t.showing(3.0), 0u);
   t.observe(0, 3.1);
-  t.observe(0xAB57, 3.2);
-  EXPECT_EQ(t.showing(3.9), 0xAB57u);
+  t.observe(frame::help_id::PitotHeat, 3.2);
+  EXPECT_EQ(t.showing(3.9), frame::help_id::PitotHeat);
 }
 
 // ---- Keys -----------------------------------------------------------------------
@@ -182,6 +195,22 @@ struct KeyCase {
   uint16_t modifiers;
   std::optional<WindowAction> action;
 };
+
+// "LeftCtrl_Q": the modifiers held, then the key as SDL names it.
+std::string name_of(const KeyCase& c) {
+  struct Modifier {
+    uint16_t bit;
+    const char* name;
+  };
+  static constexpr Modifier Modifiers[] = {{KMOD_LSHIFT, "LeftShift"}, {KMOD_LCTRL, "LeftCtrl"}, {KMOD_RCTRL, "RightCtrl"},
+                                           {KMOD_LALT, "LeftAlt"},     {KMOD_LGUI, "LeftGui"},   {KMOD_NUM, "NumLock"},
+                                           {KMOD_CAPS, "CapsLock"}};
+  std::string name;
+  for (const Modifier& m : Modifiers)
+    if (c.modifiers & m.bit) name += std::string(m.name) + "_";
+  return name + test::test_name(SDL_GetKeyName(c.key));
+}
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << name_of(c); }
 
 class KeyTest : public testing::TestWithParam<KeyCase> {};
 
@@ -204,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{SDLK_ESCAPE, 0, Escape}, KeyCase{SDLK_q, KMOD_LCTRL, Quit}, KeyCase{SDLK_q, KMOD_RCTRL, Quit},
                     KeyCase{SDLK_q, 0, std::nullopt}, KeyCase{SDLK_n, KMOD_LCTRL, std::nullopt},
                     KeyCase{SDLK_r, KMOD_LALT, std::nullopt}, KeyCase{SDLK_F4, KMOD_LALT, std::nullopt},
-                    KeyCase{SDLK_h, KMOD_LGUI, std::nullopt}, KeyCase{SDLK_n, KMOD_CAPS, ToggleLighting}));
+                    KeyCase{SDLK_h, KMOD_LGUI, std::nullopt}, KeyCase{SDLK_n, KMOD_CAPS, ToggleLighting}),
+    [](const auto& info) { return name_of(info.param); });
 
 TEST(Keys, TheHelpTextNamesEveryBoundKey) {
   const std::string help = WindowKeyHelp;
@@ -223,6 +253,12 @@ struct ScaleCase {
   double to;
 };
 
+// "From0Point5Down": the scale stepped from, and the way.
+std::string name_of(const ScaleCase& c) {
+  return "From" + test::test_name(c.from) + (c.direction > 0 ? "Up" : "Down");
+}
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << name_of(c); }
+
 class TimeScaleTest : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(TimeScaleTest, StepsThroughTheScalesAndStopsAtTheEnds) {
@@ -233,7 +269,8 @@ TEST_P(TimeScaleTest, StepsThroughTheScalesAndStopsAtTheEnds) {
 INSTANTIATE_TEST_SUITE_P(Steps, TimeScaleTest,
                          testing::Values(ScaleCase{1, +1, 2}, ScaleCase{1, -1, 0.5}, ScaleCase{8, +1, 16}, ScaleCase{16, +1, 16},
                                          ScaleCase{0.25, -1, 0.25}, ScaleCase{0.5, -1, 0.25}, ScaleCase{3, +1, 4},
-                                         ScaleCase{3, -1, 2}, ScaleCase{0.3, -1, 0.25}, ScaleCase{20, -1, 16}));
+                                         ScaleCase{3, -1, 2}, ScaleCase{0.3, -1, 0.25}, ScaleCase{20, -1, 16}),
+                         [](const auto& info) { return name_of(info.param); });
 
 TEST(Keys, DirectScalesAreOneTwoFourEight) {
   EXPECT_EQ(direct_time_scale(TimeScale1), 1.0);
@@ -251,6 +288,10 @@ struct KeyNameCase {
   SDL_Keycode key;
   uint16_t modifiers;
 };
+
+// The text read, as a test name ("CtrlPlusQ").
+std::string name_of(const KeyNameCase& c) { return test::test_name(c.text); }
+void PrintTo(const KeyNameCase& c, std::ostream* os) { *os << name_of(c); }
 
 class KeyNameTest : public testing::TestWithParam<KeyNameCase> {};
 
@@ -273,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyNameCase{"3", true, SDLK_3, 0}, KeyNameCase{"Ctrl+Q", true, SDLK_q, KMOD_LCTRL},
                     KeyNameCase{"ctrl+shift+r", true, SDLK_r, KMOD_LCTRL | KMOD_LSHIFT}, KeyNameCase{"Ctrl++", true, SDLK_PLUS, KMOD_LCTRL},
                     KeyNameCase{"Hyper+Q", false, 0, 0}, KeyNameCase{"Ctrl+", false, 0, 0}, KeyNameCase{"NoSuchKey", false, 0, 0},
-                    KeyNameCase{"", false, 0, 0}));
+                    KeyNameCase{"", false, 0, 0}),
+    [](const auto& info) { return name_of(info.param); });
 
 TEST(Script, StepsComeInTimeOrderAndAClickReleasesOneUpdateLater) {
   const auto steps = parse_input_script(
@@ -323,6 +365,10 @@ struct ScriptErrorCase {
   const char* message;  // the whole message, file and line included
 };
 
+// The script's text, as a test name ("1_resize_640").
+std::string name_of(const ScriptErrorCase& c) { return test::test_name(c.text); }
+void PrintTo(const ScriptErrorCase& c, std::ostream* os) { *os << name_of(c); }
+
 class ScriptErrorTest : public testing::TestWithParam<ScriptErrorCase> {};
 
 TEST_P(ScriptErrorTest, NamesTheFileTheLineAndTheProblem) {
@@ -351,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptErrorCase{"\n\n1 key Hyper+Q", "s.txt:3: 'Hyper+Q' is not a key name"},
                     ScriptErrorCase{"1 key", "s.txt:1: 'key' takes one key name"},
                     ScriptErrorCase{"1 screenshot", "s.txt:1: 'screenshot' takes one file name"},
-                    ScriptErrorCase{"1 quit now", "s.txt:1: 'quit' takes nothing"}));
+                    ScriptErrorCase{"1 quit now", "s.txt:1: 'quit' takes nothing"}),
+    [](const auto& info) { return name_of(info.param); });
 
 TEST(Script, AFileThatCannotBeReadIsNamed) {
   const std::string folder = test::new_temp_folder();
@@ -409,6 +456,10 @@ struct PaceCase {
   double host_s;
 };
 
+// "Scale0Point25_36Steps".
+std::string name_of(const PaceCase& c) { return "Scale" + test::test_name(c.time_scale) + "_" + std::to_string(c.steps) + "Steps"; }
+void PrintTo(const PaceCase& c, std::ostream* os) { *os << name_of(c); }
+
 class PaceTest : public testing::TestWithParam<PaceCase> {};
 
 TEST_P(PaceTest, RunningTheHostMovesByTheTimeScale) {
@@ -423,7 +474,8 @@ TEST_P(PaceTest, RunningTheHostMovesByTheTimeScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PaceTest,
-                         testing::Values(PaceCase{1, 18, 1.0}, PaceCase{4, 18, 4.0}, PaceCase{0.25, 36, 0.5}, PaceCase{16, 9, 8.0}));
+                         testing::Values(PaceCase{1, 18, 1.0}, PaceCase{4, 18, 4.0}, PaceCase{0.25, 36, 0.5}, PaceCase{16, 9, 8.0}),
+                         [](const auto& info) { return name_of(info.param); });
 
 TEST(Inspector, TheTuningSelectionsAreTheRadioPanelsHighlightIds) {
   std::set<uint32_t> ids;
