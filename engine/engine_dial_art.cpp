@@ -25,23 +25,24 @@ art::Image paint_needle(char letter) {
   cairo_t* cr = c.cr();
   const double px = NeedlePivot.x, py = NeedlePivot.y;
 
-  // The white pointer, x 17 to the tip at 35, centred on the line through the
-  // pivot so that the needle points exactly along its calibrated direction.
-  art::fill_pointer(cr, py, 15, 32, 36, 1.4, White);
-
-  // The grey hub about the pivot and the pointer's root, wide enough to
-  // carry the letter between x 14 and 18.
-  cairo_new_path(cr);
-  cairo_arc(cr, px, py, 5.8, M_PI / 2, 3 * M_PI / 2);
-  cairo_line_to(cr, 11, py - 3.8);
-  cairo_line_to(cr, 18.5, py - 3.2);
-  cairo_line_to(cr, 18.5, py + 3.2);
-  cairo_line_to(cr, 11, py + 3.8);
-  cairo_close_path(cr);
-  art::fill_vertical_gradient(cr, py - 6, py + 6, 0x8C8C8C, 0x4E4E4E);
-  art::fill_shaded_disc(cr, px, py, 2.2, 0xB4B4B4, 0x5A5A5A);
+  // A grey hub and collar to x 16, then a straight white pointer from x 17 to
+  // 35, centred on the line through the pivot so that the needle points
+  // exactly along its calibrated direction.
+  cairo_rectangle(cr, px, py - 2, 17 - px, 4);
+  art::set_colour(cr, 0x8E8E90);
+  cairo_fill(cr);
+  art::fill_pointer(cr, py, 17, 35, 36, 1.5, White);
+  art::fill_shaded_disc(cr, px, py, 5.8, 0xA8A8AA, 0x6C6C70);
 
   if (letter != 0) {
+    // The root carries the letter between x 14 and 18 on grey, so that it reads.
+    cairo_new_path(cr);
+    cairo_move_to(cr, 11, py - 3.8);
+    cairo_line_to(cr, 18.5, py - 3.2);
+    cairo_line_to(cr, 18.5, py + 3.2);
+    cairo_line_to(cr, 11, py + 3.8);
+    cairo_close_path(cr);
+    art::fill_vertical_gradient(cr, py - 6, py + 6, 0x8C8C8C, 0x4E4E4E);
     // Turned a quarter clockwise in the bitmap: the host turns the needle a
     // quarter back when it points up, and the letter then stands upright.
     const std::string text(1, letter);

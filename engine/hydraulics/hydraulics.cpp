@@ -15,7 +15,7 @@ using namespace hydraulics;
 
 namespace {
 
-constexpr double OilPressurePerDialUnit = 288;  // pounds per square foot: half a psi
+constexpr double OilPressurePerDialUnit = 288;  // pounds per square foot: two psi per dial unit
 constexpr double BasePressureLimit = 80;
 constexpr double HighSpeedKnots = 300;
 

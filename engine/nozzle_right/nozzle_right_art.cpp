@@ -1,13 +1,14 @@
 // The nozzle position dial: an invisible background, a dark round face with a
 // lighter rim, ticks round the whole rim and a long index at the top, the
 // tenths numbered 0 to 8, the NOZZLE legend, a small blue and yellow label
-// below the hub, and the grey-hubbed white needle.
+// below the hub, and the grey-hubbed white needle of the engine dials.
 #include <cmath>
 #include <string>
 
 #include "art/canvas.h"
 #include "art/pack.h"
 #include "art/paint.h"
+#include "engine/engine_dial_art.h"
 #include "nozzle_right_tables.h"
 
 namespace {
@@ -77,25 +78,13 @@ art::Image paint_face() {
   return c.finish();
 }
 
-// A grey hub and collar to x 16, then a straight white pointer from x 17 to
-// 35, centred on the line through the pivot so that it points exactly along
-// the direction the host turns it to.
-art::Image paint_needle() {
-  art::Canvas c(NeedleSize.width, NeedleSize.height);
-  cairo_t* cr = c.cr();
-  const double py = NeedlePivot.y;
-  cairo_rectangle(cr, NeedlePivot.x, py - 2, 17 - NeedlePivot.x, 4);
-  art::set_colour(cr, 0x8E8E90);
-  cairo_fill(cr);
-  art::fill_pointer(cr, py, 17, 35, 36, 1.5, White);
-  art::fill_shaded_disc(cr, NeedlePivot.x, NeedlePivot.y, 5.8, 0xA8A8AA, 0x6C6C70);
-  return c.finish();
-}
-
 void paint(art::ResourcePack& pack) {
   pack.add(BackgroundBitmap, art::Image(DialSize.width, DialSize.height), art::Depth::Rgb24);  // all key colour
   pack.add(DialFaceBitmap, paint_face(), art::Depth::Rgb24);
-  pack.add(NeedleBitmap, paint_needle(), art::Depth::Rgb24);
+  // The needle is the rpm and temperature dials' own picture.
+  static_assert(NeedleSize.width == engine_dial::NeedleWidth && NeedleSize.height == engine_dial::NeedleHeight &&
+                NeedlePivot.x == engine_dial::NeedlePivot.x && NeedlePivot.y == engine_dial::NeedlePivot.y);
+  pack.add(NeedleBitmap, engine_dial::paint_needle(), art::Depth::Rgb24);
 }
 
 }  // namespace

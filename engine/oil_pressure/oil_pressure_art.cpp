@@ -22,7 +22,8 @@ constexpr double MinorTickInner = 28.4;
 constexpr double NumeralOuter = 25;
 constexpr double NumeralSize = 6.4;
 
-// Idle to full power.
+// Idle to full power. The arc and marks stand within the scale (0 to 70 psi,
+// its end at 240 degrees), where the needle can point at them.
 constexpr double GreenFrom = 40;
 constexpr double GreenTo = 65;
 // Below 30 the needle hardly moves; 70 is the end of the scale.
