@@ -31,7 +31,7 @@ inline void fly_demo_flight(const std::string& module_name, double until_s,
                             const std::function<void(double t_s, const std::vector<ElementDisplay>&)>& each) {
   const auto module = ModuleFile::open(resolve_module(module_name, default_module_dir()));
   const Scenario scenario = load_scenario(shipped_demo_flight());
-  Host host(make_simulated_aircraft());
+  Host host(with_panel_behaviour(make_simulated_aircraft()));
   ScenarioPlayer player(scenario);
   player.send = [&](uint32_t id, uint32_t value) { host.send_key_event(id, value); };
   player.start(host.state(), host.systems());

@@ -65,7 +65,7 @@ const char* kind_name(frame::ElementKind kind) {
 ProbeSession::ProbeSession(const ProbeOptions& options) : options_(options) {
   const std::string dir = options.module_dir.empty() ? default_module_dir() : options.module_dir;
   module_ = open_tried_module(resolve_module(options.module, dir));
-  host_ = std::make_unique<Host>(options.systems ? make_simulated_aircraft() : std::make_unique<NoSystems>());
+  host_ = std::make_unique<Host>(options.systems ? with_panel_behaviour(make_simulated_aircraft()) : std::make_unique<NoSystems>());
   gauge_ = std::make_unique<GaugeInstance>(*host_, *module_);
   gauge_->install();
 }

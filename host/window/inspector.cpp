@@ -203,7 +203,7 @@ void Inspector::draw_key_events(PanelSession& session) {
 }
 
 void Inspector::draw_variables(PanelSession& session) {
-  VariableStore& vars = session.host().state().variables;
+  const VariableStore& vars = session.host().state().variables;
   ImGui::SetNextItemWidth(-FLT_MIN);
   ImGui::InputTextWithHint("##filter", "filter by name, token or meaning", filter_, sizeof filter_);
   ImGui::TextDisabled("Ctrl+click a slider to type a value; BCD values are in hex, Enter sets them.");
@@ -243,13 +243,13 @@ void Inspector::draw_variables(PanelSession& session) {
       uint32_t raw = vars.raw(v.token);
       if (ImGui::InputScalar("##value", ImGuiDataType_U32, &raw, nullptr, nullptr, "%04X",
                              ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_EnterReturnsTrue))
-        vars.set_raw(v.token, std::clamp(raw, uint32_t(v.min), uint32_t(v.max)));
+        session.write_raw(v.token, std::clamp(raw, uint32_t(v.min), uint32_t(v.max)));
     } else if (is_switch(v)) {
       bool on = vars.number(v.token) != 0;
-      if (ImGui::Checkbox("##value", &on)) vars.set(v.token, on ? 1 : 0);
+      if (ImGui::Checkbox("##value", &on)) session.write(v.token, on ? 1 : 0);
     } else {
       double value = vars.number(v.token);
-      if (ImGui::SliderScalar("##value", ImGuiDataType_Double, &value, &v.min, &v.max, number_format(v))) vars.set(v.token, value);
+      if (ImGui::SliderScalar("##value", ImGuiDataType_Double, &value, &v.min, &v.max, number_format(v))) session.write(v.token, value);
     }
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(v.type == VarType::Integer ? "BCD (hex)" : v.unit);
