@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "host/compose/panel_session.h"
 #include "host/draw/renderer.h"
+#include "host/flightgear/flightgear_source.h"
+#include "host/flightgear/protocol.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
 #include "host/sanitizer_suppressions.h"
@@ -96,7 +99,46 @@ struct RenderOptions {
   bool night = false;
   bool all = false;
   bool transparent = false;
+  bool flightgear = false;     // the whole panel as FlightGear's first line shows it
+  int flightgear_port = 0;
+  std::string flightgear_address = "127.0.0.1";
+  std::string flightgear_mapping;
+  double flightgear_wait_s = 10;  // how long to wait for that line
 };
+
+struct ProtocolOptions {
+  std::string mapping;
+  std::string out;
+  std::string address = "127.0.0.1";
+  int udp_port = 0;
+  int telnet_port = 0;
+};
+
+// Writes the protocol file FlightGear reads and prints the fgfs options that go with it.
+int run_flightgear_protocol(const ProtocolOptions& o) {
+  try {
+    const auto mapping = panel::flightgear::load_mapping(o.mapping.empty() ? panel::flightgear::default_mapping_path() : o.mapping);
+    const std::string out = o.out.empty() ? mapping.protocol_name + ".xml" : o.out;
+    FILE* f = std::fopen(out.c_str(), "wb");
+    const std::string xml = panel::flightgear::protocol_xml(mapping);
+    if (!f || std::fwrite(xml.data(), 1, xml.size(), f) != xml.size() || std::fclose(f) != 0) {
+      error_line(out + ": cannot write the protocol file");
+      return ExitFailure;
+    }
+    std::printf("protocol '%s' (%zu properties) written into %s\n", mapping.protocol_name.c_str(), mapping.fields.size(),
+                std::filesystem::absolute(out).c_str());
+    std::printf("it belongs in FlightGear's Protocol folder (FG_ROOT/Protocol/%s.xml); then start FlightGear with\n",
+                mapping.protocol_name.c_str());
+    std::printf("  fgfs %s\n",
+                panel::flightgear::fgfs_options(mapping, o.address, o.udp_port > 0 ? o.udp_port : mapping.udp_port,
+                                                o.telnet_port > 0 ? o.telnet_port : mapping.telnet_port)
+                    .c_str());
+    return ExitOk;
+  } catch (const panel::flightgear::MappingError& e) {
+    error_line(e.what());
+    return ExitBadInput;
+  }
+}
 
 // A sheet of every module found, each after its actions, side by side.
 int render_all(const RenderOptions& o) {
@@ -175,7 +217,32 @@ int render_panel(const RenderOptions& o) {
     for (const std::string& action : o.probe.actions)
       if (!panel::apply_state_action(scratch, action))
         throw panel::ProbeError("action \"" + action + "\": a whole panel takes set, fail, repair and select");
+    panel::flightgear::FlightGearSource* fg = nullptr;
+    if (o.flightgear) {
+      panel::flightgear::FlightGearOptions fo{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
+                                              .udp_port = o.flightgear_port};
+      so.scenario_path.clear();
+      so.make_source = [fo, &fg] {
+        auto source = panel::flightgear::make_flightgear_source(fo);
+        fg = source.get();
+        return std::unique_ptr<panel::Systems>(std::move(source));
+      };
+    }
     panel::PanelSession session(so);
+    if (fg) {
+      // Waits, in bounded steps, for FlightGear's first good line.
+      const int steps = int(std::ceil(o.flightgear_wait_s / 0.05));
+      for (int i = 0; i < steps && !fg->has_values(); ++i) {
+        fg->poll();
+        if (!fg->has_values()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!fg->has_values()) {
+        error_line("no line from FlightGear on " + o.flightgear_address + ":" + std::to_string(fg->udp_port()) + " within " +
+                   std::to_string(int(o.flightgear_wait_s)) + " s");
+        return ExitFailure;
+      }
+      session.step(panel::DefaultUpdateInterval_s);
+    }
     session.run_until(o.at_s, panel::DefaultUpdateInterval_s);
     // Variables, failures and the selection as given, shown by one more update.
     if (!o.probe.actions.empty()) {
@@ -196,6 +263,11 @@ int render_panel(const RenderOptions& o) {
     error_line(e.what());
   } catch (const ProbeError& e) {
     error_line(e.what());
+  } catch (const panel::flightgear::MappingError& e) {
+    error_line(e.what());
+  } catch (const panel::flightgear::LinkError& e) {
+    error_line(e.what());
+    return ExitFailure;
   }
   return ExitBadInput;
 }
@@ -207,6 +279,10 @@ int run_render(RenderOptions o) {
   }
   if (!(o.at_s >= 0) || o.at_s > 24 * 3600) {
     error_line("--at must be from 0 to 86400 seconds");
+    return ExitBadInput;
+  }
+  if (o.flightgear && (o.all || !o.probe.module.empty() || !o.scenario.empty())) {
+    error_line("render --flightgear draws the whole panel of a layout, without a MODULE, --all or --scenario");
     return ExitBadInput;
   }
   if (o.all) return render_all(o);
@@ -278,6 +354,25 @@ int main(int argc, char** argv) {
   render->add_option("--scale", render_options.scale, "Device pixels per gauge pixel (default 1)");
   render->add_option("--out", render_options.out, "The PNG file to write (default gauge.png)");
   render->add_flag("--transparent", render_options.transparent, "Leave what the gauge does not draw transparent");
+  auto* render_fg = render->add_option("--flightgear", render_options.flightgear_port,
+                                       "Draw the panel as FlightGear's first line shows it (PORT: the lines' UDP port; default 5500)")
+                        ->expected(0, 1)
+                        ->check(CLI::Range(0, 65535));
+  render->add_option("--flightgear-address", render_options.flightgear_address, "The address to listen on (default 127.0.0.1)");
+  render->add_option("--flightgear-mapping", render_options.flightgear_mapping, "The FlightGear mapping (default: the shipped one)");
+  render->add_option("--flightgear-wait", render_options.flightgear_wait_s, "Seconds to wait for FlightGear's first line (default 10)")
+      ->check(CLI::Range(0.1, 600.0));
+
+  ProtocolOptions protocol_options;
+  auto* fg = app.add_subcommand("flightgear", "Fly the panel beside FlightGear");
+  fg->require_subcommand(1, 1);
+  auto* protocol = fg->add_subcommand("protocol", "Write the protocol file FlightGear reads, from the mapping, and print the fgfs options");
+  protocol->add_option("--mapping", protocol_options.mapping, "The mapping (default: the shipped flightgear.toml)");
+  protocol->add_option("--out", protocol_options.out, "The protocol file to write (default: NAME.xml in the current folder)");
+  protocol->add_option("--address", protocol_options.address, "The address the panel listens on (default 127.0.0.1)");
+  protocol->add_option("--port", protocol_options.udp_port, "The lines' UDP port (default: the mapping's)")->check(CLI::Range(1, 65535));
+  protocol->add_option("--telnet-port", protocol_options.telnet_port, "The property server's port (default: the mapping's)")
+      ->check(CLI::Range(1, 65535));
 
   try {
     app.parse(argc, argv);
@@ -290,6 +385,9 @@ int main(int argc, char** argv) {
   render_options.probe.module_dir = module_dir;
 
   window_options.module_dir = module_dir;
+  if (run->count("--flightgear")) window_options.flightgear = true;
+  render_options.flightgear = render_fg->count() > 0;
+  if (*protocol) return run_flightgear_protocol(protocol_options);
   if (*list) return run_list(module_dir);
   if (*check) return run_check(check_files);
   if (*probe) return run_probe_command(probe_options);
