@@ -162,9 +162,16 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
   const std::string log = test::temp_dir() + "/fgfs.log";
   const std::string options = fgfs_options(mapping, "127.0.0.1", udp, telnet);
   const size_t space = options.find(' ');
+  // Software rendering on a virtual display crashes FlightGear's default
+  // scene here; its plainest rendering, on one thread, flies.
   ASSERT_TRUE(sim.start({"dbus-run-session", "--", fgfs, "--aircraft=c172p", "--disable-sound", "--timeofday=noon",
                          "--in-air", "--altitude=3000", "--vc=90", "--heading=280", "--geometry=640x480",
-                         options.substr(0, space), options.substr(space + 1)},
+                         "--disable-clouds", "--disable-clouds3d", "--fog-disable", "--disable-specular-highlight",
+                         "--disable-ai-traffic", "--prop:/sim/rendering/shaders/quality-level=0",
+                         "--prop:/sim/rendering/random-objects=false", "--prop:/sim/rendering/random-vegetation=false",
+                         "--prop:/sim/rendering/random-buildings=false",
+                         "--prop:/sim/rendering/multithreading-mode=SingleThreaded", options.substr(0, space),
+                         options.substr(space + 1)},
                         display_name, log));
 
   FlightGearSource* fg = nullptr;
@@ -184,8 +191,11 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     }
     return false;
   };
-  if (!step_for(300, [&] { return fg->has_values() && fg->property_client()->types_known(); }))
-    GTEST_SKIP() << "FlightGear sent no line or its property server did not answer within 300 s here (its log: " << log << ")";
+  const bool up = step_for(300, [&] { return (fg->has_values() && fg->property_client()->types_known()) || !sim.running(); });
+  // A simulator that cannot run here (it ends, or never answers) is no
+  // fault of the panel's: the test says so and skips.
+  if (!sim.running()) GTEST_SKIP() << "FlightGear ended before it answered, on this machine (its log: " << log << ")";
+  if (!up) GTEST_SKIP() << "FlightGear sent no line or its property server did not answer within 300 s here (its log: " << log << ")";
 
   const char* moving[] = {"airspeed_mach", "baro_altimeter", "climb_rate", "clock"};
   std::vector<std::vector<double>> first;
@@ -198,6 +208,7 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     for (size_t i = 0; i < std::size(moving); ++i) moved[i] = moved[i] || values(placed(session, moving[i])) != first[i];
     return std::find(moved.begin(), moved.end(), false) == moved.end();
   });
+  if (!sim.running()) GTEST_SKIP() << "FlightGear ended in flight, on this machine (its log: " << log << ")";
   if (fg->link_lost()) GTEST_SKIP() << "the simulator stalled here: no line for two seconds (its log: " << log << ")";
   for (size_t i = 0; i < std::size(moving); ++i) EXPECT_TRUE(moved[i]) << moving[i] << " did not move in 60 s of flight";
 
