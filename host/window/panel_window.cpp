@@ -454,9 +454,10 @@ void PanelWindow::draw_overlays() {
     constexpr ImGuiWindowFlags Flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                        ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    const std::vector<std::string> status = session_->host().systems().link_status();
     if (ImGui::Begin("##link", nullptr, Flags))
-      ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.3f, 1.0f), "FlightGear link lost: no line for %.0f s; the gauges hold their last state",
-                         flightgear::FlightGearSource::LostAfter_s);
+      ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.3f, 1.0f), "Link lost (no line for %.0f s): %s; the gauges hold their last state",
+                         flightgear::FlightGearSource::LostAfter_s, status.empty() ? "" : status.front().c_str());
     ImGui::End();
   }
   if (!toast_.empty() && SDL_GetTicks64() < toast_until_ms_) {

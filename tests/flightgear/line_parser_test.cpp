@@ -1,5 +1,6 @@
 // FlightGear's lines: good ones give every mapped token its value, and a
 // short, long, garbled or out-of-range one is counted and changes nothing.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ const LineCase LineCases[] = {
     {"Infinity", "inf\t1\tx", LineProblem::Garbled, {}},
     {"OutOfRange", "5000\t1\tx", LineProblem::OutOfRange, {}},
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class Lines : public ::testing::TestWithParam<LineCase> {};
 

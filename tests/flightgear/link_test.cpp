@@ -4,6 +4,7 @@
 // recovers, clicks reach the property server through the simulated
 // aircraft's answer, and the client reconnects when the simulator restarts.
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -171,6 +172,8 @@ const Click Clicks[] = {
     {"GeneratorOn", key::GeneratorLeft, "/controls/electric/engine[0]/generator true"},
     {"StartButtonRunsTheStarter", key::EngineStartLeft, "/controls/engines/engine[0]/starter true"},
 };
+
+void PrintTo(const Click& c, std::ostream* os) { *os << c.name; }
 
 class Clicks_ : public FlightGearLink, public ::testing::WithParamInterface<Click> {};
 

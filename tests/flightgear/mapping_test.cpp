@@ -2,6 +2,7 @@
 // the gauges send, and its conversions go both ways.
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,8 @@ const ConversionCase ConversionCases[] = {
     {"AirspeedEmpty", "airspeed", "", NAN, nullptr},
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
+
 class Conversions : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(Conversions, ReadAndWriteBack) {
@@ -173,6 +176,8 @@ const BrokenMapping BrokenMappings[] = {
     {"BadPort", "[protocol]\nudp_port = 70000\n", "udp_port"},
     {"BadName", "[protocol]\nname = \"../x\"\n", "protocol's name"},
 };
+
+void PrintTo(const BrokenMapping& c, std::ostream* os) { *os << c.name; }
 
 class BrokenMappings_ : public ::testing::TestWithParam<BrokenMapping> {};
 

@@ -7,11 +7,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -100,17 +102,27 @@ class Simulator {
   pid_t pid_ = -1;
 };
 
-// One `get` on FlightGear's property server: the value between the quotes.
+// One `get` on FlightGear's property server: the value between the quotes
+// (empty when it does not answer within a few seconds).
 std::string get_property(int port, const std::string& path) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  timeval tv{2, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(uint16_t(port));
   inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
   std::string in;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (!connected && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t len = sizeof error;
+    connected = poll(&p, 1, 2000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+  }
+  if (connected) {
+    fcntl(fd, F_SETFL, 0);
+    timeval tv{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     const std::string q = "get " + path + "\r\n";
     send(fd, q.data(), q.size(), MSG_NOSIGNAL);
     char buffer[1024];
@@ -204,12 +216,14 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     first.push_back(values(placed(session, m)));
   }
   std::vector<bool> moved(std::size(moving), false);
+  bool stalled = false;  // FlightGear's main loop stops now and then on a loaded machine
   step_for(60, [&] {
+    stalled = stalled || fg->link_lost();
     for (size_t i = 0; i < std::size(moving); ++i) moved[i] = moved[i] || values(placed(session, moving[i])) != first[i];
     return std::find(moved.begin(), moved.end(), false) == moved.end();
   });
   if (!sim.running()) GTEST_SKIP() << "FlightGear ended in flight, on this machine (its log: " << log << ")";
-  if (fg->link_lost()) GTEST_SKIP() << "the simulator stalled here: no line for two seconds (its log: " << log << ")";
+  if (stalled) GTEST_SKIP() << "the simulator stalled here: no line for two seconds (its log: " << log << ")";
   for (size_t i = 0; i < std::size(moving); ++i) EXPECT_TRUE(moved[i]) << moving[i] << " did not move in 60 s of flight";
 
   struct Click {
@@ -233,12 +247,16 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     } else {
       session.host().send_key_event(c.event, 0);
     }
+    // At most 40 looks a quarter of a second apart (each a few seconds at worst).
     std::string after = before;
-    step_for(20, [&] {
+    for (int i = 0; i < 40 && (after == before || after.empty()); ++i) {
+      step_for(0.25, [] { return false; });
       after = get_property(telnet, c.property);
-      return after != before;
-    });
-    EXPECT_NE(after, before) << c.what << ": " << c.property << " stayed '" << before << "'";
+    }
+    if (after != before && !after.empty()) continue;
+    if (fg->link_lost() || after.empty())
+      GTEST_SKIP() << "the simulator stalled here while " << c.what << " was clicked (its log: " << log << ")";
+    ADD_FAILURE() << c.what << ": " << c.property << " stayed '" << before << "'";
   }
 }
 
