@@ -36,8 +36,10 @@ FlightGearSource::~FlightGearSource() = default;
 
 bool FlightGearSource::provided(const TokenMapping& m) const {
   if (!client_ || !client_->types_known()) return true;
+  // "none": a node the protocol made and no part of the aircraft fills;
+  // "unknown": no such node at all.
   auto it = client_->types().find(m.property);
-  return it == client_->types().end() || it->second != "none";
+  return it == client_->types().end() || (it->second != "none" && it->second != "unknown");
 }
 
 void FlightGearSource::apply(HostState& state) const {

@@ -85,7 +85,6 @@ void PropertyClient::poll() {
     }
     state_ = State::Connected;
     ++connections_;
-    types_.clear();
     for (const std::string& q : queries_) {
       out_ += "get " + q + "\r\n";
       pending_.push_back(q);
@@ -158,6 +157,7 @@ void PropertyClient::answer(const std::string& line) {
     types_[pending_.front()] = "none";
     pending_.pop_front();
   }
+  if (pending_.empty()) types_known_ = true;
 }
 
 }  // namespace panel::flightgear

@@ -37,9 +37,10 @@ class PropertyClient {
   uint64_t connections() const { return connections_; }
   uint64_t sets_sent() const { return sent_; }
   uint64_t sets_dropped() const { return dropped_; }
-  // The type FlightGear gave each asked property on the latest connection.
+  // The type FlightGear gave each asked property, as the latest connection
+  // answered; kept while the simulator is away, so its tokens stay sorted.
   const std::map<std::string, std::string>& types() const { return types_; }
-  bool types_known() const { return connected() && pending_.empty() && !queries_.empty(); }
+  bool types_known() const { return types_known_; }
 
   static constexpr double RetryAfter_s = 1.0;
   static constexpr double SetLifetime_s = 5.0;
@@ -70,6 +71,7 @@ class PropertyClient {
   std::string out_;  // bytes written in part
   std::string in_;
   std::map<std::string, std::string> types_;
+  bool types_known_ = false;
   uint64_t connections_ = 0, sent_ = 0, dropped_ = 0;
 };
 
