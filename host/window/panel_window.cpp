@@ -47,7 +47,9 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
     flightgear::FlightGearOptions fg{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
                                      .udp_port = o.flightgear_port};
     s.make_source = [fg] { return std::unique_ptr<Systems>(flightgear::make_flightgear_source(fg)); };
-    // FlightGear flies the aircraft; no scenario plays over it.
+    // FlightGear flies the aircraft; no scenario plays over it. The panel
+    // takes its lines on every update, so pausing the window holds the
+    // gauges where they are until it runs again.
     s.scenario_path.clear();
   }
   return s;
