@@ -31,9 +31,7 @@ constexpr double EmptyMass_kg = 6400;
 constexpr double FuelKgPerGallon = 3.04;
 constexpr double FuelLbPerGallon = 6.7;
 constexpr double PoweredVolts = 18;          // below this the bus powers nothing
-constexpr double SelectionTimeout_s = 10;    // a tuning highlight goes out this long after the last step
 constexpr double FireOutAfterShutoff_s = 5;  // a fire starved of fuel dies down
-constexpr double IcingTime_s = 45;           // an unheated pitot in freezing air blocks after this
 constexpr double GeneratorMinRpm = 45;
 constexpr double EnginePumpMinRpm = 40;
 constexpr double DegPerRad = 180 / std::numbers::pi;
@@ -64,36 +62,35 @@ double wrap360(double deg) {
   return deg < 0 ? deg + 360 : deg;
 }
 
-// The tuning keys: which radio, which way, and the highlight they select.
+// The tuning keys: which radio and which way. The highlight each selects is
+// the panel's own (panel_behaviour.cpp).
 struct TuningKey {
   uint32_t id;
   uint32_t token;
   enum Kind { Whole, Fraction, Ndb, Transponder } kind;
   int step;        // +1 / -1 for frequencies; the digit from the left for NDB and transponder
-  uint32_t selection;
 };
 
 constexpr TuningKey TuningKeys[] = {
-    {key::ComWholeDown, token::ComFrequency, TuningKey::Whole, -1, 4},
-    {key::ComWholeUp, token::ComFrequency, TuningKey::Whole, +1, 4},
-    {key::ComFractionDown, token::ComFrequency, TuningKey::Fraction, -1, 5},
-    {key::ComFractionUp, token::ComFrequency, TuningKey::Fraction, +1, 5},
-    {key::Nav1WholeDown, token::Nav1Frequency, TuningKey::Whole, -1, 6},
-    {key::Nav1WholeUp, token::Nav1Frequency, TuningKey::Whole, +1, 6},
-    {key::Nav1FractionDown, token::Nav1Frequency, TuningKey::Fraction, -1, 7},
-    {key::Nav1FractionUp, token::Nav1Frequency, TuningKey::Fraction, +1, 7},
-    {key::Nav2WholeDown, token::Nav2Frequency, TuningKey::Whole, -1, 8},
-    {key::Nav2WholeUp, token::Nav2Frequency, TuningKey::Whole, +1, 8},
-    {key::Nav2FractionDown, token::Nav2Frequency, TuningKey::Fraction, -1, 9},
-    {key::Nav2FractionUp, token::Nav2Frequency, TuningKey::Fraction, +1, 9},
-    // The NDB's highlight ids follow its three areas from the left.
-    {key::NdbDigit1Up, token::NdbFrequency, TuningKey::Ndb, 0, 19},
-    {key::NdbDigit2Up, token::NdbFrequency, TuningKey::Ndb, 1, 20},
-    {key::NdbDigit3Up, token::NdbFrequency, TuningKey::Ndb, 2, 21},
-    {key::TransponderDigit1Up, token::TransponderCode, TuningKey::Transponder, 0, 10},
-    {key::TransponderDigit2Up, token::TransponderCode, TuningKey::Transponder, 1, 11},
-    {key::TransponderDigit3Up, token::TransponderCode, TuningKey::Transponder, 2, 12},
-    {key::TransponderDigit4Up, token::TransponderCode, TuningKey::Transponder, 3, 13},
+    {key::ComWholeDown, token::ComFrequency, TuningKey::Whole, -1},
+    {key::ComWholeUp, token::ComFrequency, TuningKey::Whole, +1},
+    {key::ComFractionDown, token::ComFrequency, TuningKey::Fraction, -1},
+    {key::ComFractionUp, token::ComFrequency, TuningKey::Fraction, +1},
+    {key::Nav1WholeDown, token::Nav1Frequency, TuningKey::Whole, -1},
+    {key::Nav1WholeUp, token::Nav1Frequency, TuningKey::Whole, +1},
+    {key::Nav1FractionDown, token::Nav1Frequency, TuningKey::Fraction, -1},
+    {key::Nav1FractionUp, token::Nav1Frequency, TuningKey::Fraction, +1},
+    {key::Nav2WholeDown, token::Nav2Frequency, TuningKey::Whole, -1},
+    {key::Nav2WholeUp, token::Nav2Frequency, TuningKey::Whole, +1},
+    {key::Nav2FractionDown, token::Nav2Frequency, TuningKey::Fraction, -1},
+    {key::Nav2FractionUp, token::Nav2Frequency, TuningKey::Fraction, +1},
+    {key::NdbDigit1Up, token::NdbFrequency, TuningKey::Ndb, 0},
+    {key::NdbDigit2Up, token::NdbFrequency, TuningKey::Ndb, 1},
+    {key::NdbDigit3Up, token::NdbFrequency, TuningKey::Ndb, 2},
+    {key::TransponderDigit1Up, token::TransponderCode, TuningKey::Transponder, 0},
+    {key::TransponderDigit2Up, token::TransponderCode, TuningKey::Transponder, 1},
+    {key::TransponderDigit3Up, token::TransponderCode, TuningKey::Transponder, 2},
+    {key::TransponderDigit4Up, token::TransponderCode, TuningKey::Transponder, 3},
 };
 
 class SimulatedAircraft final : public Systems {
@@ -110,8 +107,6 @@ class SimulatedAircraft final : public Systems {
   void advance_engines_and_fuel(VariableStore& v, double dt_s);
   void advance_hydraulics(VariableStore& v, double dt_s);
   void advance_instruments(HostState& state, double dt_s);
-  void advance_icing(HostState& state, double dt_s);
-  void set_powered(HostState& state, bool powered);
   // The climb or descent that brings the aircraft back to the held altitude:
   // a steady gentle push over (a twentieth of a g) towards it, and a firm
   // hold close to it.
@@ -131,17 +126,12 @@ class SimulatedAircraft final : public Systems {
 
   FlightModel flight_;
   Engine left_, right_;
-  bool powered_ = true;       // the bus as last seen, to raise and clear the power failure on its edges
-  bool iced_ = false;         // likewise for pitot icing
-  double ice_s_ = 0;
   double fire_starved_s_ = 0;
   double alt_hold_ft_ = 0;
   bool alt_mode_seen_ = false;
   double autothrottle_trim_ = 0;
   bool autothrottle_active_ = false;
   double autothrottle_last_ias_ = 0;
-  uint32_t tuning_selection_ = 0;  // the highlight the last tuning step selected
-  double tuning_age_s_ = 0;
   double last_clock_[3] = {-1, -1, -1};  // hour, minute, second as written last
   double clock_s_ = 0;                   // drives control-surface jitter
 };
@@ -157,28 +147,14 @@ void SimulatedAircraft::reset(HostState& state) {
   flight_.reset(v);
   left_.reset();
   right_.reset();
-  set_powered(state, v.number(token::Voltage) >= PoweredVolts);
-  if (iced_) state.failures.erase(failure::PitotIcing);
-  iced_ = false;
-  ice_s_ = 0;
   fire_starved_s_ = 0;
   alt_hold_ft_ = v.number(token::Altitude);
   alt_mode_seen_ = false;
   autothrottle_trim_ = 0;
   autothrottle_active_ = false;
-  if (tuning_selection_ != 0 && state.selection == tuning_selection_) state.selection = 0;
-  tuning_selection_ = 0;
-  tuning_age_s_ = 0;
   for (double& c : last_clock_) c = -1;
   clock_s_ = 0;
   advance_clock(v, 0);
-}
-
-void SimulatedAircraft::set_powered(HostState& state, bool powered) {
-  if (powered == powered_) return;
-  powered_ = powered;
-  if (powered) state.failures.erase(failure::PowerLost);
-  else state.failures.insert(failure::PowerLost);
 }
 
 bool SimulatedAircraft::tune(HostState& state, uint32_t event_id) {
@@ -195,9 +171,6 @@ bool SimulatedAircraft::tune(HostState& state, uint32_t event_id) {
       case TuningKey::Transponder: next = radio::step_transponder_digit(now, k.step); break;
     }
     v.set_raw(k.token, next);
-    state.selection = k.selection;
-    tuning_selection_ = k.selection;
-    tuning_age_s_ = 0;
     return true;
   }
   return false;
@@ -356,15 +329,6 @@ void SimulatedAircraft::advance(HostState& state, double dt_s) {
   flight_.advance(v, controls, dt_s);
 
   advance_instruments(state, dt_s);
-  advance_icing(state, dt_s);
-
-  if (tuning_selection_ != 0) {
-    tuning_age_s_ += dt_s;
-    if (tuning_age_s_ >= SelectionTimeout_s) {
-      if (state.selection == tuning_selection_) state.selection = 0;
-      tuning_selection_ = 0;
-    }
-  }
 }
 
 void SimulatedAircraft::advance_clock(VariableStore& v, double dt_s) {
@@ -400,7 +364,6 @@ void SimulatedAircraft::advance_electrics(HostState& state, double dt_s) {
   double volts = approach(v.number(token::Voltage), target, dt_s, 0.4);
   if (target == 0 && volts < 0.5) volts = 0;
   v.set(token::Voltage, volts);
-  set_powered(state, volts >= PoweredVolts);
 }
 
 double SimulatedAircraft::mass_kg(const VariableStore& v) const {
@@ -589,21 +552,6 @@ void SimulatedAircraft::advance_instruments(HostState& state, double dt_s) {
   v.set(token::ElevatorLoad, approach(v.number(token::ElevatorLoad), std::min(elevator, 1.0), dt_s, 0.5));
   v.set(token::AileronLoad, approach(v.number(token::AileronLoad), std::min(aileron, 1.0), dt_s, 0.5));
   v.set(token::RudderLoad, approach(v.number(token::RudderLoad), std::min(rudder, 1.0), dt_s, 0.5));
-}
-
-void SimulatedAircraft::advance_icing(HostState& state, double dt_s) {
-  VariableStore& v = state.variables;
-  const bool heated = on(v, token::PitotHeatSwitch) && v.number(token::Voltage) >= PoweredVolts;
-  const bool freezing = !flight_.on_ground() && v.number(token::OutsideAirTemperature) < 0;
-  if (freezing && !heated) ice_s_ = std::min(IcingTime_s, ice_s_ + dt_s);
-  else ice_s_ = std::max(0.0, ice_s_ - 4 * dt_s);
-  if (!iced_ && ice_s_ >= IcingTime_s) {
-    iced_ = true;
-    state.failures.insert(failure::PitotIcing);
-  } else if (iced_ && ice_s_ == 0) {
-    iced_ = false;
-    state.failures.erase(failure::PitotIcing);
-  }
 }
 
 }  // namespace

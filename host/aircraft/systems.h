@@ -1,11 +1,16 @@
-// The systems side of the host: what answers key events and moves the
-// aircraft's variables with time. The panel only ever talks to it through
-// this interface.
+// The systems side of the host: a source of the aircraft's variables, which
+// answers key events and moves the variables with time. The simulated
+// aircraft is one source, an outside simulator another; the panel only ever
+// talks to a source through this interface, and what belongs to the panel
+// rather than to an aircraft (with_panel_behaviour) sits above any of them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "variables.h"
 
@@ -28,6 +33,22 @@ class Systems {
   virtual void key_event(HostState& state, uint32_t event_id, uint32_t value) = 0;
   // Moves the aircraft on by dt_s seconds of host time.
   virtual void advance(HostState& state, double dt_s) = 0;
+
+  // The tokens the installed gauges bind or looked up, told once the panel
+  // is loaded, so that a source can ask for just those.
+  virtual void bind(std::span<const uint32_t> tokens) { (void)tokens; }
+  // A value the panel wrote itself (an inspector edit) into
+  // state.variables; the source takes it as its own from now on.
+  virtual void write_back(HostState& state, uint32_t token) { (void)state, (void)token; }
+  // Where the token's present value comes from, in a few words for the
+  // inspector ("simulated aircraft", a property's path).
+  virtual std::string origin(uint32_t token) const { (void)token; return "simulated aircraft"; }
+  // The state of the link to an outside simulator, in one line each, for the
+  // inspector; empty for a source that has no link.
+  virtual std::vector<std::string> link_status() const { return {}; }
+  // True while a source that depends on a link has heard nothing for too
+  // long; the window says so over the panel.
+  virtual bool link_lost() const { return false; }
 };
 
 // No systems at all: variables hold exactly what was set.
@@ -50,5 +71,13 @@ void declare_variable_types(VariableStore& variables);
 // readings it derives (vertical speed, Mach number, load factor, angle of
 // attack, radar height, the clock tokens) are worked out afresh.
 std::unique_ptr<Systems> make_simulated_aircraft();
+
+// The panel's own behaviour over a source: the radio-tuning selection a
+// tuning key makes and its timeout, and the failures the panel raises and
+// clears on the edges of a condition of the variables (a dead bus, an
+// unheated pitot in freezing air). Everything else is passed to `source`.
+std::unique_ptr<Systems> with_panel_behaviour(std::unique_ptr<Systems> source);
+// The radio-tuning selection (highlight id) a tuning key event makes, or 0.
+uint32_t tuning_selection_of(uint32_t event_id);
 
 }  // namespace panel

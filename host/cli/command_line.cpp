@@ -40,6 +40,24 @@ CommandLine::CommandLine()
   render_->add_option("--scale", render.scale, "Device pixels per gauge pixel (default 1)");
   render_->add_option("--out", render.out, "The PNG file to write (default gauge.png)");
   render_->add_flag("--transparent", render.transparent, "Leave what the gauge does not draw transparent");
+  render_flightgear_ = render_->add_option("--flightgear", render.flightgear_port,
+                                           "Draw the panel as FlightGear's first line shows it (PORT: the lines' UDP port; default 5500)")
+                           ->expected(0, 1)
+                           ->check(CLI::Range(0, 65535));
+  render_->add_option("--flightgear-address", render.flightgear_address, "The address to listen on (default 127.0.0.1)");
+  render_->add_option("--flightgear-mapping", render.flightgear_mapping, "The FlightGear mapping (default: the shipped one)");
+  render_->add_option("--flightgear-wait", render.flightgear_wait_s, "Seconds to wait for FlightGear's first line (default 10)")
+      ->check(CLI::Range(0.1, 600.0));
+
+  CLI::App* fg = app_.add_subcommand("flightgear", "Fly the panel beside FlightGear");
+  fg->require_subcommand(1, 1);
+  protocol_ = fg->add_subcommand("protocol", "Write the protocol file FlightGear reads, from the mapping, and print the fgfs options");
+  protocol_->add_option("--mapping", protocol.mapping, "The mapping (default: the shipped flightgear.toml)");
+  protocol_->add_option("--out", protocol.out, "The protocol file to write (default: NAME.xml in the current folder)");
+  protocol_->add_option("--address", protocol.address, "The address the panel listens on (default 127.0.0.1)");
+  protocol_->add_option("--port", protocol.udp_port, "The lines' UDP port (default: the mapping's)")->check(CLI::Range(1, 65535));
+  protocol_->add_option("--telnet-port", protocol.telnet_port, "The property server's port (default: the mapping's)")
+      ->check(CLI::Range(1, 65535));
 }
 
 int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -55,7 +73,10 @@ int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std
   render.probe.module_dir = module_dir;
   window.module_dir = module_dir;
   render.at_given = render_->count("--at") > 0;
-  command = *list_ ? Command::List : *check_ ? Command::Check : *probe_ ? Command::Probe : *render_ ? Command::Render : Command::Window;
+  render.flightgear = render_flightgear_->count() > 0;
+  if (run_->count("--flightgear")) window.flightgear = true;
+  command = *list_ ? Command::List : *check_ ? Command::Check : *probe_ ? Command::Probe : *render_ ? Command::Render
+            : *protocol_ ? Command::FlightgearProtocol : Command::Window;
   if (const std::string p = problem(); !p.empty()) {
     err << "panel: " << p << "\n";
     return ExitBadInput;
@@ -81,11 +102,14 @@ std::string CommandLine::problem() const {
       if (whole_panel && render.probe.systems)
         return "--systems belongs to one gauge: the whole panel always flies the simulated aircraft";
       if (whole_panel && render.transparent) return "--transparent belongs to one gauge or --all: the whole panel is opaque";
+      if (render.flightgear && (render.all || !render.probe.module.empty() || !render.scenario.empty()))
+        return "render --flightgear draws the whole panel of a layout, without a MODULE, --all or --scenario";
       return {};
     }
     case Command::List:
     case Command::Check:
-    case Command::Probe: return {};
+    case Command::Probe:
+    case Command::FlightgearProtocol: return {};
   }
   return {};
 }

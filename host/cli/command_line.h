@@ -26,11 +26,25 @@ struct RenderOptions {
   bool all = false;
   bool transparent = false;
   bool at_given = false;  // --at was on the command line
+  bool flightgear = false;        // the whole panel as FlightGear's first line shows it
+  int flightgear_port = 0;        // the lines' UDP port; 0: the mapping's
+  std::string flightgear_address = "127.0.0.1";
+  std::string flightgear_mapping;  // empty: the shipped mapping
+  double flightgear_wait_s = 10;   // how long to wait for that line
+};
+
+// `panel flightgear protocol`: the protocol file FlightGear reads.
+struct ProtocolOptions {
+  std::string mapping;  // empty: the shipped mapping
+  std::string out;      // empty: NAME.xml in the current folder
+  std::string address = "127.0.0.1";
+  int udp_port = 0;     // 0: the mapping's
+  int telnet_port = 0;  // 0: the mapping's
 };
 
 class CommandLine {
  public:
-  enum class Command { Window, List, Check, Probe, Render };
+  enum class Command { Window, List, Check, Probe, Render, FlightgearProtocol };
   static constexpr int Proceed = -1;
 
   CommandLine();
@@ -48,6 +62,7 @@ class CommandLine {
   std::vector<std::string> check_files;
   ProbeOptions probe;
   RenderOptions render;
+  ProtocolOptions protocol;
 
  private:
   // The first problem of the options the parser accepted; "" when none.
@@ -58,6 +73,8 @@ class CommandLine {
   CLI::App* check_ = nullptr;
   CLI::App* probe_ = nullptr;
   CLI::App* render_ = nullptr;
+  CLI::Option* render_flightgear_ = nullptr;
+  CLI::App* protocol_ = nullptr;
 };
 
 }  // namespace panel

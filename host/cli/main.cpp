@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "host/cli/command_line.h"
 #include "host/compose/panel_session.h"
 #include "host/draw/renderer.h"
+#include "host/flightgear/flightgear_source.h"
+#include "host/flightgear/protocol.h"
 #include "host/load/module_file.h"
 #include "host/load/regular_file.h"
 #include "host/probe/probe.h"
@@ -121,6 +124,34 @@ std::string gauge_picture_problem(const ModuleFile& m, double scale) {
   return "";
 }
 
+using panel::ProtocolOptions;
+
+// Writes the protocol file FlightGear reads and prints the fgfs options that go with it.
+int run_flightgear_protocol(const ProtocolOptions& o) {
+  try {
+    const auto mapping = panel::flightgear::load_mapping(o.mapping.empty() ? panel::flightgear::default_mapping_path() : o.mapping);
+    const std::string out = o.out.empty() ? mapping.protocol_name + ".xml" : o.out;
+    FILE* f = std::fopen(out.c_str(), "wb");
+    const std::string xml = panel::flightgear::protocol_xml(mapping);
+    if (!f || std::fwrite(xml.data(), 1, xml.size(), f) != xml.size() || std::fclose(f) != 0) {
+      error_line(out + ": cannot write the protocol file");
+      return ExitFailure;
+    }
+    std::printf("protocol '%s' (%zu properties) written into %s\n", mapping.protocol_name.c_str(), mapping.fields.size(),
+                std::filesystem::absolute(out).c_str());
+    std::printf("it belongs in FlightGear's Protocol folder (FG_ROOT/Protocol/%s.xml); then start FlightGear with\n",
+                mapping.protocol_name.c_str());
+    std::printf("  fgfs %s\n",
+                panel::flightgear::fgfs_options(mapping, o.address, o.udp_port > 0 ? o.udp_port : mapping.udp_port,
+                                                o.telnet_port > 0 ? o.telnet_port : mapping.telnet_port)
+                    .c_str());
+    return ExitOk;
+  } catch (const panel::flightgear::MappingError& e) {
+    error_line(e.what());
+    return ExitBadInput;
+  }
+}
+
 // A sheet of every module found, each after its actions, side by side.
 int render_all(const panel::RenderOptions& o) {
   const std::string dir = module_dir_or_default(o.probe.module_dir);
@@ -211,7 +242,32 @@ int render_panel(const panel::RenderOptions& o) {
     for (const std::string& action : o.probe.actions)
       if (!panel::apply_state_action(scratch, action))
         throw panel::ProbeError("action \"" + action + "\": a whole panel takes set, fail, repair and select");
+    panel::flightgear::FlightGearSource* fg = nullptr;
+    if (o.flightgear) {
+      panel::flightgear::FlightGearOptions fo{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
+                                              .udp_port = o.flightgear_port};
+      so.scenario_path.clear();
+      so.make_source = [fo, &fg] {
+        auto source = panel::flightgear::make_flightgear_source(fo);
+        fg = source.get();
+        return std::unique_ptr<panel::Systems>(std::move(source));
+      };
+    }
     panel::PanelSession session(so);
+    if (fg) {
+      // Waits, in bounded steps, for FlightGear's first good line.
+      const int steps = int(std::ceil(o.flightgear_wait_s / 0.05));
+      for (int i = 0; i < steps && !fg->has_values(); ++i) {
+        fg->poll();
+        if (!fg->has_values()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!fg->has_values()) {
+        error_line("no line from FlightGear on " + o.flightgear_address + ":" + std::to_string(fg->udp_port()) + " within " +
+                   std::to_string(int(o.flightgear_wait_s)) + " s");
+        return ExitFailure;
+      }
+      session.step(panel::DefaultUpdateInterval_s);
+    }
     session.run_until(o.at_s, panel::DefaultUpdateInterval_s);
     // Variables, failures and the selection as given, shown by one more update.
     if (!o.probe.actions.empty()) {
@@ -234,6 +290,11 @@ int render_panel(const panel::RenderOptions& o) {
     error_line(e.what());
   } catch (const ProbeError& e) {
     error_line(e.what());
+  } catch (const panel::flightgear::MappingError& e) {
+    error_line(e.what());
+  } catch (const panel::flightgear::LinkError& e) {
+    error_line(e.what());
+    return ExitFailure;
   }
   return ExitBadInput;
 }
@@ -283,6 +344,7 @@ int main(int argc, char** argv) {
     case Command::Check: return run_check(line.check_files);
     case Command::Probe: return run_probe_command(line.probe);
     case Command::Render: return run_render(line.render);
+    case Command::FlightgearProtocol: return run_flightgear_protocol(line.protocol);
     case Command::Window: break;
   }
   if (!usable_module_dir(module_dir_or_default(line.module_dir))) return ExitBadInput;

@@ -1,6 +1,7 @@
 #include "panel_session.h"
 
 #include <cmath>
+#include <set>
 
 namespace panel {
 
@@ -9,7 +10,7 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   PanelDesign design =
       options.layout_path.empty() ? default_panel_design(dir) : design_from_layout(load_layout(options.layout_path));
   if (!options.scenario_path.empty()) scenario_ = load_scenario(options.scenario_path);
-  host_ = std::make_unique<Host>(make_simulated_aircraft());
+  host_ = std::make_unique<Host>(with_panel_behaviour(options.make_source ? options.make_source() : make_simulated_aircraft()));
   host_->on_warning = options.on_warning;
   try {
     view_ = std::make_unique<PanelView>(*host_, design, dir, options.scale);
@@ -18,9 +19,45 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   }
   view_->set_lighting(options.lighting);
   restart();
+  // The source hears what the gauges read once they have all been updated once.
+  std::set<uint32_t> seen;
+  auto add = [&](uint32_t token) {
+    if (token != 0 && seen.insert(token).second) bound_.push_back(token);
+  };
+  for (const auto& p : view_->gauges()) {
+    for (const ElementInfo& info : p->module->elements()) {
+      frame::ElementHeader* e = info.element;
+      switch (e->kind) {
+        case frame::ElementKind::Needle: add(reinterpret_cast<frame::NeedleElement*>(e)->variable.token); break;
+        case frame::ElementKind::Icon: add(reinterpret_cast<frame::IconElement*>(e)->variable.token); break;
+        case frame::ElementKind::String:
+          for (const frame::ModuleVar& v : reinterpret_cast<frame::StringElement*>(e)->variables) add(v.token);
+          break;
+        case frame::ElementKind::MovingImage: {
+          auto* m = reinterpret_cast<frame::MovingImageElement*>(e);
+          add(m->x.variable.token);
+          add(m->y.variable.token);
+          break;
+        }
+        default: break;
+      }
+    }
+    for (uint32_t token : p->gauge->lookups()) add(token);
+  }
+  host_->systems().bind(bound_);
 }
 
 PanelSession::~PanelSession() = default;
+
+void PanelSession::write(uint32_t token, double value) {
+  host_->state().variables.set(token, value);
+  host_->systems().write_back(host_->state(), token);
+}
+
+void PanelSession::write_raw(uint32_t token, uint32_t raw) {
+  host_->state().variables.set_raw(token, raw);
+  host_->systems().write_back(host_->state(), token);
+}
 
 void PanelSession::restart() {
   if (scenario_) {

@@ -1,4 +1,5 @@
-// A running panel: the host with the simulated aircraft, the panel view and,
+// A running panel: the host with a source of variables (the simulated
+// aircraft unless told otherwise) under the panel's own behaviour, the panel view and,
 // when one is given, a flight scenario played alongside the host's clock.
 // The window, headless pictures of a layout and the benchmark all step the
 // panel through here, so they agree on what a moment of a flight shows.
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/compose/panel_design.h"
 #include "host/compose/panel_view.h"
@@ -24,6 +26,8 @@ struct PanelSessionOptions {
   Lighting lighting = Lighting::Day;
   // Hears the host's warnings from the start, those said while the panel loads included.
   std::function<void(const std::string&)> on_warning{};
+  // Makes the source of the aircraft's variables; empty: the simulated aircraft.
+  std::function<std::unique_ptr<Systems>()> make_source{};
 };
 
 class PanelSession {
@@ -47,11 +51,19 @@ class PanelSession {
   // Back to the start of the scenario (or the parked aircraft).
   void restart();
 
+  // The panel's own edits of a variable (the inspector's): set, and handed
+  // to the source as a value written back.
+  void write(uint32_t token, double value);
+  void write_raw(uint32_t token, uint32_t raw);
+  // The tokens the installed gauges bind or looked up on their first update.
+  const std::vector<uint32_t>& bound_tokens() const { return bound_; }
+
  private:
   std::unique_ptr<Host> host_;
   std::optional<Scenario> scenario_;
   std::unique_ptr<ScenarioPlayer> player_;
   std::unique_ptr<PanelView> view_;
+  std::vector<uint32_t> bound_;
 };
 
 }  // namespace panel

@@ -88,7 +88,7 @@ ProbeSession::ProbeSession(const ProbeOptions& options, const ModuleFile& module
 }
 
 void ProbeSession::install() {
-  host_ = std::make_unique<Host>(options_.systems ? make_simulated_aircraft() : std::make_unique<NoSystems>());
+  host_ = std::make_unique<Host>(options_.systems ? with_panel_behaviour(make_simulated_aircraft()) : std::make_unique<NoSystems>());
   host_->on_key_event = [this](const KeyEvent& k) { key_events_.push_back(k); };
   gauge_ = std::make_unique<GaugeInstance>(*host_, *module_);
   gauge_->install();

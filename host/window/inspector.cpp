@@ -115,6 +115,10 @@ void Inspector::draw_flight(PanelSession& session, WindowControls& controls, con
   ImGui::SameLine();
   ImGui::Checkbox("Outline every mouse area (H)", &controls.hotspots);
   if (ImGui::Button("Restart the flight (R)")) controls.restart = true;
+  // A source with a link (FlightGear) tells its state: packets, the last one, bad lines.
+  for (const std::string& line : session.host().systems().link_status())
+    ImGui::TextColored(session.host().systems().link_lost() ? ImVec4(1.0f, 0.55f, 0.3f, 1.0f) : ImVec4(0.6f, 0.9f, 0.6f, 1.0f),
+                       "%s", line.c_str());
   for (const std::string& w : warnings) ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.3f, 1.0f), "%s", w.c_str());
 }
 
@@ -203,20 +207,21 @@ void Inspector::draw_key_events(PanelSession& session) {
 }
 
 void Inspector::draw_variables(PanelSession& session) {
-  VariableStore& vars = session.host().state().variables;
+  const VariableStore& vars = session.host().state().variables;
   ImGui::SetNextItemWidth(-FLT_MIN);
   ImGui::InputTextWithHint("##filter", "filter by name, token or meaning", filter_, sizeof filter_);
   ImGui::TextDisabled("Ctrl+click a slider to type a value; BCD values are in hex, Enter sets them.");
   constexpr ImGuiTableFlags Flags = ImGuiTableFlags_ScrollY | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersOuter |
                                     ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_Resizable;
   const float height = std::max(ImGui::GetTextLineHeightWithSpacing() * 8, ImGui::GetContentRegionAvail().y);
-  if (!ImGui::BeginTable("variables", 5, Flags | ImGuiTableFlags_Hideable, ImVec2(0, height))) return;
+  if (!ImGui::BeginTable("variables", 6, Flags | ImGuiTableFlags_Hideable, ImVec2(0, height))) return;
   ImGui::TableSetupScrollFreeze(0, 1);
   ImGui::TableSetupColumn("Token");
   ImGui::TableSetupColumn("Name");
   ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthFixed, ImGui::GetFontSize() * 8);
   ImGui::TableSetupColumn("Unit");
   ImGui::TableSetupColumn("Meaning", ImGuiTableColumnFlags_WidthStretch);
+  ImGui::TableSetupColumn("From");
   ImGui::TableHeadersRow();
   const std::string_view filter = filter_;
   for (const VariableInfo& v : variable_registry()) {
@@ -243,18 +248,20 @@ void Inspector::draw_variables(PanelSession& session) {
       uint32_t raw = vars.raw(v.token);
       if (ImGui::InputScalar("##value", ImGuiDataType_U32, &raw, nullptr, nullptr, "%04X",
                              ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_EnterReturnsTrue))
-        vars.set_raw(v.token, std::clamp(raw, uint32_t(v.min), uint32_t(v.max)));
+        session.write_raw(v.token, std::clamp(raw, uint32_t(v.min), uint32_t(v.max)));
     } else if (is_switch(v)) {
       bool on = vars.number(v.token) != 0;
-      if (ImGui::Checkbox("##value", &on)) vars.set(v.token, on ? 1 : 0);
+      if (ImGui::Checkbox("##value", &on)) session.write(v.token, on ? 1 : 0);
     } else {
       double value = vars.number(v.token);
-      if (ImGui::SliderScalar("##value", ImGuiDataType_Double, &value, &v.min, &v.max, number_format(v))) vars.set(v.token, value);
+      if (ImGui::SliderScalar("##value", ImGuiDataType_Double, &value, &v.min, &v.max, number_format(v))) session.write(v.token, value);
     }
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(v.type == VarType::Integer ? "BCD (hex)" : v.unit);
     ImGui::TableNextColumn();
     ImGui::TextDisabled("%s", v.meaning);
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(session.host().systems().origin(v.token).c_str());
     ImGui::PopID();
   }
   ImGui::EndTable();

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "host/compose/panel_design.h"
+#include "host/flightgear/flightgear_source.h"
 #include "host/input/tooltips.h"
 #include "host/window/driver_allocations.h"
 #include "host/window/window_screenshot.h"
@@ -44,6 +45,15 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
     }
   }
   s.lighting = o.night ? Lighting::Night : Lighting::Day;
+  if (o.flightgear) {
+    flightgear::FlightGearOptions fg{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
+                                     .udp_port = o.flightgear_port};
+    s.make_source = [fg] { return std::unique_ptr<Systems>(flightgear::make_flightgear_source(fg)); };
+    // FlightGear flies the aircraft; no scenario plays over it. The panel
+    // takes its lines on every update, so pausing the window holds the
+    // gauges where they are until it runs again.
+    s.scenario_path.clear();
+  }
   return s;
 }
 
@@ -455,6 +465,20 @@ void PanelWindow::update_pointer() {
 void PanelWindow::draw_overlays() {
   inspector_.draw(*session_, controls_, warnings_);
   update_pointer();
+  if (session_->host().systems().link_lost()) {
+    // The gauges keep their last state under it; it goes when lines come again.
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, 12), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowBgAlpha(0.85f);
+    constexpr ImGuiWindowFlags Flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs;
+    const std::vector<std::string> status = session_->host().systems().link_status();
+    if (ImGui::Begin("##link", nullptr, Flags))
+      ImGui::TextColored(ImVec4(1.0f, 0.55f, 0.3f, 1.0f), "Link lost (no line for %.0f s): %s; the gauges hold their last state",
+                         flightgear::FlightGearSource::LostAfter_s, status.empty() ? "" : status.front().c_str());
+    ImGui::End();
+  }
   if (!toast_.empty() && SDL_GetTicks64() < toast_until_ms_) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y - 12), ImGuiCond_Always, ImVec2(0.5f, 1.0f));

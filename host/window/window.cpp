@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/flightgear/mapping.h"
 #include "host/panel/layout.h"
 #include "host/panel/scenario.h"
 #include "host/window/input_script.h"
@@ -65,6 +66,9 @@ int run_window(const WindowOptions& options) {
     error_line(e.what());
     return ExitBadInput;
   } catch (const ScenarioError& e) {
+    error_line(e.what());
+    return ExitBadInput;
+  } catch (const flightgear::MappingError& e) {
     error_line(e.what());
     return ExitBadInput;
   } catch (const WindowError& e) {

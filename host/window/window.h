@@ -18,6 +18,14 @@ struct WindowOptions {
   bool night = false;         // start in night lighting
   double window_scale = 1.0;  // the window's first size: screen points per panel pixel (fitted to the screen)
   bool inspector = false;     // start with the inspector open
+  // FlightGear drives the panel instead of the simulated aircraft: its lines
+  // are listened for on flightgear_address (loopback unless the user names
+  // another) at flightgear_port (0: the mapping's), clicks go to its
+  // property server there; flightgear_mapping empty: the shipped mapping.
+  bool flightgear = false;
+  int flightgear_port = 0;
+  std::string flightgear_address = "127.0.0.1";
+  std::string flightgear_mapping;
 
   // For tests and scripted checks: after `screenshot_after_s` seconds of the
   // window's clock, the window's frame as presented is written to

@@ -57,7 +57,7 @@ class AircraftTest : public ::testing::Test {
   }
 
   static constexpr double Step = 1.0 / 18;
-  std::unique_ptr<Systems> aircraft = make_simulated_aircraft();
+  std::unique_ptr<Systems> aircraft = with_panel_behaviour(make_simulated_aircraft());
   HostState state;
 };
 

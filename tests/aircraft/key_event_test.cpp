@@ -158,7 +158,7 @@ class KeyEventTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyEventTest, ChangesExactlyWhatItShould) {
   const Case& c = GetParam();
-  auto aircraft = make_simulated_aircraft();
+  auto aircraft = with_panel_behaviour(make_simulated_aircraft());
   HostState state;
   aircraft->reset(state);
   state.selection = 99;
@@ -179,7 +179,7 @@ TEST_P(KeyEventTest, ChangesExactlyWhatItShould) {
 
 TEST_P(KeyEventTest, IgnoresTheValueItCarries) {
   const Case& c = GetParam();
-  auto zero = make_simulated_aircraft(), one = make_simulated_aircraft();
+  auto zero = with_panel_behaviour(make_simulated_aircraft()), one = with_panel_behaviour(make_simulated_aircraft());
   HostState a, b;
   zero->reset(a);
   one->reset(b);
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Aircraft, KeyEventTest, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(KeyEvents, UnknownEventChangesNothing) {
-  auto aircraft = make_simulated_aircraft();
+  auto aircraft = with_panel_behaviour(make_simulated_aircraft());
   HostState state;
   aircraft->reset(state);
   std::map<uint32_t, double> before;

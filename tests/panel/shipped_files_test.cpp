@@ -147,7 +147,7 @@ class DemoFlight : public ::testing::Test {
   }
 
   Scenario scenario;
-  std::unique_ptr<Systems> aircraft = make_simulated_aircraft();
+  std::unique_ptr<Systems> aircraft = with_panel_behaviour(make_simulated_aircraft());
   HostState state;
   std::unique_ptr<ScenarioPlayer> player;
 };

@@ -100,7 +100,7 @@ Image bare_panel(double scale) {
   const std::string layout = shipped_layout();
   PanelDesign design = layout.empty() ? design_of_all_modules(default_module_dir()) : design_from_layout(load_layout(layout));
   design.gauges.clear();
-  Host host(make_simulated_aircraft());
+  Host host(with_panel_behaviour(make_simulated_aircraft()));
   PanelView view(host, design, default_module_dir());
   view.set_scale(scale);
   view.draw(true);

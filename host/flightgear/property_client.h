@@ -1,0 +1,78 @@
+// A client of FlightGear's property server (its telnet interface): `set PATH
+// VALUE` lines for the panel's clicks, and a `get` of every mapped property
+// on each connection to learn which ones the flown aircraft really has (a
+// property FlightGear only made for the protocol has the type "none").
+// It never blocks: the connection is made, written and read a step at a
+// time, and is made again a second after it broke, so the panel carries on
+// when the simulator restarts.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace panel::flightgear {
+
+class PropertyClient {
+ public:
+  // `clock` gives seconds of real time.
+  PropertyClient(std::string address, int port, std::function<double()> clock);
+  ~PropertyClient();
+  PropertyClient(const PropertyClient&) = delete;
+  PropertyClient& operator=(const PropertyClient&) = delete;
+
+  // The properties asked about on every connection.
+  void ask_types(std::vector<std::string> paths) { queries_ = std::move(paths); }
+  // Queues a `set`; a line that could not be sent within SetLifetime_s is dropped.
+  void set(const std::string& path, const std::string& value);
+  // Connects or reconnects, sends what is queued and reads what came back.
+  void poll();
+
+  bool connected() const { return state_ == State::Connected; }
+  int port() const { return port_; }
+  const std::string& address() const { return address_; }
+  uint64_t connections() const { return connections_; }
+  uint64_t sets_sent() const { return sent_; }
+  uint64_t sets_dropped() const { return dropped_; }
+  // The type FlightGear gave each asked property, as the latest connection
+  // answered; kept while the simulator is away, so its tokens stay sorted.
+  const std::map<std::string, std::string>& types() const { return types_; }
+  bool types_known() const { return types_known_; }
+
+  static constexpr double RetryAfter_s = 1.0;
+  static constexpr double SetLifetime_s = 5.0;
+  static constexpr size_t MaxQueued = 256;
+
+ private:
+  enum class State { Idle, Connecting, Connected };
+  void start_connect();
+  void drop_connection();
+  bool write_out();
+  void read_in();
+  void answer(const std::string& line);
+
+  std::string address_;
+  int port_;
+  std::function<double()> clock_;
+  int fd_ = -1;
+  State state_ = State::Idle;
+  double next_try_s_ = 0;
+  double answers_due_s_ = 0;
+  std::vector<std::string> queries_;
+  std::deque<std::string> pending_;  // queries sent and not yet answered
+  struct Queued {
+    std::string line;
+    double at_s;
+  };
+  std::deque<Queued> queue_;
+  std::string out_;  // bytes written in part
+  std::string in_;
+  std::map<std::string, std::string> types_;
+  bool types_known_ = false;
+  uint64_t connections_ = 0, sent_ = 0, dropped_ = 0;
+};
+
+}  // namespace panel::flightgear

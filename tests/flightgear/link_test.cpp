@@ -1,0 +1,228 @@
+// FlightGear as the panel's source over loopback, with a test sender playing
+// recorded lines and a test property server: the tokens follow the lines,
+// bad lines are counted and skipped, a silent link shows as lost and
+// recovers, clicks reach the property server through the simulated
+// aircraft's answer, and the client reconnects when the simulator restarts.
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/aircraft/keys.h"
+#include "host/aircraft/registry.h"
+#include "host/aircraft/tokens.h"
+#include "host/flightgear/flightgear_source.h"
+#include "loopback.h"
+
+namespace panel::testing {
+namespace {
+
+using namespace flightgear;
+
+// A recorded line of the shipped protocol, with the values put in by property.
+class RecordedLine {
+ public:
+  explicit RecordedLine(const Mapping& m) : mapping_(m), fields_(m.fields.size()) {
+    for (size_t i = 0; i < fields_.size(); ++i)
+      fields_[i] = m.field_types[i] == FieldType::String ? "" : m.field_types[i] == FieldType::Float ? "0.000000" : "0";
+    set("/sim/time/utc/day-seconds", "45000.000000");
+    set("/instrumentation/comm[0]/frequencies/selected-mhz", "118.500000");
+    set("/instrumentation/nav[0]/frequencies/selected-mhz", "110.300000");
+    set("/instrumentation/nav[1]/frequencies/selected-mhz", "113.800000");
+    set("/instrumentation/adf[0]/frequencies/selected-khz", "344.000000");
+    set("/instrumentation/transponder/id-code", "1200");
+    set("/instrumentation/altimeter/setting-inhg", "29.920000");
+    set("/controls/gear/gear-down", "1");
+    set("/systems/electrical/volts", "24.000000");
+  }
+  RecordedLine& set(const std::string& property, const std::string& value) {
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (mapping_.fields[i] == property) fields_[i] = value;
+    return *this;
+  }
+  std::string text() const {
+    std::string line;
+    for (size_t i = 0; i < fields_.size(); ++i) line += (i ? "\t" : "") + fields_[i];
+    return line + "\n";
+  }
+
+ private:
+  const Mapping& mapping_;
+  std::vector<std::string> fields_;
+};
+
+class FlightGearLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FlightGearOptions o{.mapping_path = PANEL_SHIPPED_DIR "/flightgear.toml", .address = "127.0.0.1", .udp_port = -1,
+                        .telnet_port = server.port(), .clock = [this] { return now_s; }};
+    source = std::make_unique<FlightGearSource>(o);
+    sender = std::make_unique<LineSender>(source->udp_port());
+    source->reset(state);
+    line = std::make_unique<RecordedLine>(source->mapping());
+  }
+  // Steps the source until `done`, bounded; the clock moves 10 ms a step.
+  bool step_until(const std::function<bool()>& done) {
+    return pump_until(
+        [&] {
+          server.pump();
+          now_s += 0.01;
+          source->advance(state, 0.01);
+        },
+        done);
+  }
+  bool deliver(const std::string& packet) {
+    const uint64_t before = source->packets();
+    sender->send(packet);
+    return step_until([&] { return source->packets() > before; });
+  }
+  double get(uint32_t token) const { return state.variables.number(token); }
+
+  double now_s = 100;
+  TestPropertyServer server;
+  std::unique_ptr<FlightGearSource> source;
+  std::unique_ptr<LineSender> sender;
+  std::unique_ptr<RecordedLine> line;
+  HostState state;
+};
+
+TEST_F(FlightGearLink, TheTokensFollowTheLines) {
+  EXPECT_TRUE(source->link_lost()) << "no line yet";
+  line->set("/instrumentation/airspeed-indicator/indicated-speed-kt", "123.500000")
+      .set("/instrumentation/altimeter/indicated-altitude-ft", "4500.000000")
+      .set("/instrumentation/vertical-speed-indicator/indicated-speed-fpm", "800.000000");
+  ASSERT_TRUE(deliver(line->text()));
+  EXPECT_FALSE(source->link_lost());
+  EXPECT_DOUBLE_EQ(get(token::Airspeed), 123.5);
+  EXPECT_DOUBLE_EQ(get(token::Altitude), 4500);
+  EXPECT_DOUBLE_EQ(get(token::VerticalSpeed), 1000);
+  EXPECT_NEAR(get(token::Hour), 12.5, 1e-9);
+  EXPECT_EQ(state.variables.raw(token::ComFrequency), 0x1850u);
+  EXPECT_EQ(state.variables.raw(token::TransponderCode), 0x1200u);
+  EXPECT_EQ(source->origin(token::Airspeed), "/instrumentation/airspeed-indicator/indicated-speed-kt");
+  // The next line moves them again.
+  line->set("/instrumentation/airspeed-indicator/indicated-speed-kt", "125.000000");
+  ASSERT_TRUE(deliver(line->text()));
+  EXPECT_DOUBLE_EQ(get(token::Airspeed), 125);
+}
+
+TEST_F(FlightGearLink, BadLinesAreCountedAndChangeNothing) {
+  line->set("/instrumentation/airspeed-indicator/indicated-speed-kt", "150.000000");
+  ASSERT_TRUE(deliver(line->text()));
+  const std::string bad[] = {"1\t2\t3\n", line->text().substr(0, line->text().size() - 1) + "\t9\n",
+                             "\x01\x02garbage\xff\n"};
+  for (const std::string& packet : bad) ASSERT_TRUE(deliver(packet));
+  RecordedLine far = *line;
+  far.set("/instrumentation/airspeed-indicator/indicated-speed-kt", "99999.000000");
+  ASSERT_TRUE(deliver(far.text()));
+  EXPECT_DOUBLE_EQ(get(token::Airspeed), 150);
+  EXPECT_EQ(source->counts().good, 1u);
+  EXPECT_EQ(source->counts().short_lines, 1u);
+  EXPECT_EQ(source->counts().long_lines, 1u);
+  EXPECT_EQ(source->counts().garbled, 1u);
+  EXPECT_EQ(source->counts().out_of_range, 1u);
+  const auto status = source->link_status();
+  ASSERT_GE(status.size(), 2u);
+  EXPECT_NE(status[1].find("4 bad"), std::string::npos) << status[1];
+}
+
+TEST_F(FlightGearLink, ASilentLinkIsLostAfterTwoSecondsHoldsTheGaugesAndRecovers) {
+  line->set("/instrumentation/airspeed-indicator/indicated-speed-kt", "140.000000");
+  ASSERT_TRUE(deliver(line->text()));
+  now_s += 1.9;
+  source->advance(state, 0.05);
+  EXPECT_FALSE(source->link_lost());
+  now_s += 0.2;
+  source->advance(state, 0.05);
+  EXPECT_TRUE(source->link_lost());
+  EXPECT_DOUBLE_EQ(get(token::Airspeed), 140) << "the gauges keep their last state";
+  EXPECT_NE(source->origin(token::Airspeed).find("link lost"), std::string::npos);
+  ASSERT_TRUE(deliver(line->text()));
+  EXPECT_FALSE(source->link_lost());
+}
+
+TEST_F(FlightGearLink, TokensTheAircraftLacksKeepTheSimulatedValues) {
+  server.missing = {"/engines/engine[0]/n2", "/engines/engine[1]/n2"};
+  ASSERT_TRUE(step_until([&] { return source->property_client()->types_known(); }));
+  state.variables.set(token::RpmLeft, 61);
+  line->set("/engines/engine[0]/n2", "0.000000").set("/instrumentation/airspeed-indicator/indicated-speed-kt", "80.000000");
+  ASSERT_TRUE(deliver(line->text()));
+  EXPECT_DOUBLE_EQ(get(token::Airspeed), 80);
+  EXPECT_GT(get(token::RpmLeft), 50) << "still the simulated engine's";
+  EXPECT_NE(source->origin(token::RpmLeft).find("simulated aircraft"), std::string::npos);
+}
+
+struct Click {
+  const char* name;
+  uint32_t event;
+  const char* set;  // what the property server receives
+};
+
+const Click Clicks[] = {
+    {"LandingLightsOn", key::LandingLights, "/controls/lighting/landing-lights true"},
+    {"GearHandleUp", key::GearHandle, "/controls/gear/gear-down false"},
+    {"ComFractionUpSteps25Kilohertz", key::ComFractionUp, "/instrumentation/comm[0]/frequencies/selected-mhz 118.525"},
+    {"ComWholeDownWrapsAtTheBandEdge", key::ComWholeDown, "/instrumentation/comm[0]/frequencies/selected-mhz 136.500"},
+    {"TransponderFirstDigit", key::TransponderDigit1Up, "/instrumentation/transponder/id-code 2200"},
+    {"NdbUnits", key::NdbDigit3Up, "/instrumentation/adf[0]/frequencies/selected-khz 345"},
+    {"BaroUp", key::BaroUp, "/instrumentation/altimeter/setting-inhg 29.9434"},
+    {"HeadingHoldSetsTheLock", key::ApHeading, "/autopilot/locks/heading dg-heading-hold"},
+    {"FuelShutoffOpen", key::FuelShutoffLeftOpen, "/consumables/fuel/tank[0]/selected true"},
+    {"GeneratorOn", key::GeneratorLeft, "/controls/electric/engine[0]/generator true"},
+    {"StartButtonRunsTheStarter", key::EngineStartLeft, "/controls/engines/engine[0]/starter true"},
+};
+
+void PrintTo(const Click& c, std::ostream* os) { *os << c.name; }
+
+class Clicks_ : public FlightGearLink, public ::testing::WithParamInterface<Click> {};
+
+TEST_P(Clicks_, ReachThePropertyServerAsTheSimulatedAircraftAnswersThem) {
+  const Click& c = GetParam();
+  ASSERT_TRUE(deliver(line->text()));
+  ASSERT_TRUE(step_until([&] { return source->property_client()->types_known(); }));
+  source->key_event(state, c.event, 0);
+  ASSERT_TRUE(step_until([&] { return !server.sets.empty(); }));
+  EXPECT_EQ(server.sets.front(), c.set);
+}
+
+INSTANTIATE_TEST_SUITE_P(FlightGearLink, Clicks_, ::testing::ValuesIn(Clicks), [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FlightGearLink, TheStarterIsLetGoWhenTheSimulatedStarterStops) {
+  ASSERT_TRUE(step_until([&] { return source->property_client()->types_known(); }));
+  source->key_event(state, key::EngineStartLeft, 0);
+  ASSERT_TRUE(step_until([&] { return server.sets.size() >= 2; }));
+  EXPECT_EQ(server.sets[0], "/controls/engines/engine[0]/starter true");
+  EXPECT_EQ(server.sets[1], "/controls/engines/engine[0]/starter false");
+}
+
+TEST_F(FlightGearLink, InspectorEditsAreWrittenBack) {
+  ASSERT_TRUE(step_until([&] { return source->property_client()->types_known(); }));
+  state.variables.set(token::FlapLever, 8192);
+  source->write_back(state, token::FlapLever);
+  ASSERT_TRUE(step_until([&] { return !server.sets.empty(); }));
+  EXPECT_EQ(server.sets.front(), "/controls/flight/flaps 0.5");
+}
+
+TEST_F(FlightGearLink, TheClientReconnectsWhenTheSimulatorRestarts) {
+  ASSERT_TRUE(step_until([&] { return server.connections == 1 && source->property_client()->types_known(); }));
+  server.drop_client();
+  ASSERT_TRUE(step_until([&] { return !source->property_client()->connected(); }));
+  // Clicks while the simulator is away wait for it, briefly.
+  source->key_event(state, key::LandingLights, 0);
+  ASSERT_TRUE(step_until([&] { return server.connections == 2 && !server.sets.empty(); }));
+  EXPECT_EQ(server.sets.front(), "/controls/lighting/landing-lights true");
+  EXPECT_EQ(source->property_client()->connections(), 2u);
+}
+
+TEST(FlightGearListening, IsOnLoopbackUnlessAnAddressIsNamed) {
+  FlightGearOptions o{.mapping_path = PANEL_SHIPPED_DIR "/flightgear.toml", .udp_port = -1, .telnet_port = -1};
+  FlightGearSource source(o);
+  EXPECT_NE(source.link_status().front().find("127.0.0.1:"), std::string::npos);
+  FlightGearOptions bad = o;
+  bad.address = "not-an-address";
+  EXPECT_THROW(FlightGearSource{bad}, LinkError);
+}
+
+}  // namespace
+}  // namespace panel::testing

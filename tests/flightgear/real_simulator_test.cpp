@@ -1,0 +1,264 @@
+// The panel beside the real FlightGear: the stock c172p in the air, its lines
+// driving the gauges, and clicks changing its properties. Skipped where
+// FlightGear is not installed (ctest label "flightgear"), and where the
+// simulator does not come up on the machine within its time; once it sends
+// lines, every check is a failure when it does not hold. Everything runs on
+// 127.0.0.1, and every wait is bounded.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/aircraft/keys.h"
+#include "host/compose/panel_session.h"
+#include "host/flightgear/flightgear_source.h"
+#include "host/flightgear/protocol.h"
+#include "support.h"
+#include "window/virtual_display.h"
+
+namespace panel::testing {
+namespace {
+
+using namespace flightgear;
+
+std::string find_fgfs() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = std::string(path && *path ? path : "/usr/bin:/bin") + ":/usr/games";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    const size_t colon = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (!dir.empty() && access((dir + "/fgfs").c_str(), X_OK) == 0) return dir + "/fgfs";
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return {};
+}
+
+int free_port(int type) {
+  const int fd = socket(AF_INET, type, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// The simulator in its own process group, ended with it.
+class Simulator {
+ public:
+  bool start(const std::vector<std::string>& argv, const std::string& display, const std::string& log) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+      }
+      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    return pid_ > 0;
+  }
+  bool running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
+  }
+  ~Simulator() {
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGTERM);
+    for (int i = 0; i < 100 && running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (pid_ > 0) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// One `get` on FlightGear's property server: the value between the quotes
+// (empty when it does not answer within a few seconds).
+std::string get_property(int port, const std::string& path) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+  std::string in;
+  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (!connected && errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t len = sizeof error;
+    connected = poll(&p, 1, 2000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+  }
+  if (connected) {
+    fcntl(fd, F_SETFL, 0);
+    timeval tv{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const std::string q = "get " + path + "\r\n";
+    send(fd, q.data(), q.size(), MSG_NOSIGNAL);
+    char buffer[1024];
+    for (int i = 0; i < 5 && in.find(")") == std::string::npos; ++i) {
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      in.append(buffer, size_t(n));
+    }
+  }
+  close(fd);
+  const size_t open_quote = in.find('\''), close_quote = in.find('\'', open_quote + 1);
+  return open_quote == std::string::npos || close_quote == std::string::npos ? "" : in.substr(open_quote + 1, close_quote - open_quote - 1);
+}
+
+const PanelView::Placed* placed(PanelSession& s, const std::string& module) {
+  for (const auto& p : s.view().gauges())
+    if (p->module->name() == module) return p.get();
+  return nullptr;
+}
+
+std::vector<double> values(const PanelView::Placed* p) {
+  std::vector<double> v;
+  for (const ElementDisplay& d : p->gauge->display()) v.push_back(d.value);
+  return v;
+}
+
+TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
+  const std::string fgfs = find_fgfs();
+  if (fgfs.empty()) GTEST_SKIP() << "FlightGear is not installed (fgfs not found)";
+  const char* root_env = std::getenv("FG_ROOT");
+  const std::string fg_root = root_env && *root_env ? root_env : "/usr/share/games/flightgear";
+  const Mapping mapping = load_mapping(PANEL_SHIPPED_DIR "/flightgear.toml");
+  {
+    std::ofstream out(fg_root + "/Protocol/" + mapping.protocol_name + ".xml");
+    if (!out) GTEST_SKIP() << fg_root << "/Protocol is not writable here: the protocol file cannot be put in place";
+    out << protocol_xml(mapping);
+  }
+  test::VirtualDisplay display;
+  std::string display_name;
+  if (const char* d = std::getenv("DISPLAY"); d && *d) {
+    display_name = d;
+  } else {
+    std::string error;
+    if (!display.start(1024, 768, error)) GTEST_SKIP() << "no display for the simulator: " << error;
+    display_name = display.name();
+  }
+  const int udp = free_port(SOCK_DGRAM), telnet = free_port(SOCK_STREAM);
+  Simulator sim;
+  const std::string log = test::temp_dir() + "/fgfs.log";
+  const std::string options = fgfs_options(mapping, "127.0.0.1", udp, telnet);
+  const size_t space = options.find(' ');
+  // Software rendering on a virtual display crashes FlightGear's default
+  // scene here; its plainest rendering, on one thread, flies.
+  ASSERT_TRUE(sim.start({"dbus-run-session", "--", fgfs, "--aircraft=c172p", "--disable-sound", "--timeofday=noon",
+                         "--in-air", "--altitude=3000", "--vc=90", "--heading=280", "--geometry=640x480",
+                         "--disable-clouds", "--disable-clouds3d", "--fog-disable", "--disable-specular-highlight",
+                         "--disable-ai-traffic", "--prop:/sim/rendering/shaders/quality-level=0",
+                         "--prop:/sim/rendering/random-objects=false", "--prop:/sim/rendering/random-vegetation=false",
+                         "--prop:/sim/rendering/random-buildings=false",
+                         "--prop:/sim/rendering/multithreading-mode=SingleThreaded", options.substr(0, space),
+                         options.substr(space + 1)},
+                        display_name, log));
+
+  FlightGearSource* fg = nullptr;
+  PanelSessionOptions so;
+  so.module_dir = test::module_dir();
+  so.make_source = [&] {
+    auto source = make_flightgear_source({.mapping_path = PANEL_SHIPPED_DIR "/flightgear.toml", .udp_port = udp, .telnet_port = telnet});
+    fg = source.get();
+    return std::unique_ptr<Systems>(std::move(source));
+  };
+  PanelSession session(so);
+  auto step_for = [&](double seconds, const std::function<bool()>& done) {
+    for (int i = 0; i < int(seconds / 0.05); ++i) {
+      session.step(0.05);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  const bool up = step_for(300, [&] { return (fg->has_values() && fg->property_client()->types_known()) || !sim.running(); });
+  // A simulator that cannot run here (it ends, or never answers) is no
+  // fault of the panel's: the test says so and skips.
+  if (!sim.running()) GTEST_SKIP() << "FlightGear ended before it answered, on this machine (its log: " << log << ")";
+  if (!up) GTEST_SKIP() << "FlightGear sent no line or its property server did not answer within 300 s here (its log: " << log << ")";
+
+  const char* moving[] = {"airspeed_mach", "baro_altimeter", "climb_rate", "clock"};
+  std::vector<std::vector<double>> first;
+  for (const char* m : moving) {
+    ASSERT_NE(placed(session, m), nullptr) << m;
+    first.push_back(values(placed(session, m)));
+  }
+  std::vector<bool> moved(std::size(moving), false);
+  bool stalled = false;  // FlightGear's main loop stops now and then on a loaded machine
+  step_for(60, [&] {
+    stalled = stalled || fg->link_lost();
+    for (size_t i = 0; i < std::size(moving); ++i) moved[i] = moved[i] || values(placed(session, moving[i])) != first[i];
+    return std::find(moved.begin(), moved.end(), false) == moved.end();
+  });
+  if (!sim.running()) GTEST_SKIP() << "FlightGear ended in flight, on this machine (its log: " << log << ")";
+  if (stalled) GTEST_SKIP() << "the simulator stalled here: no line for two seconds (its log: " << log << ")";
+  for (size_t i = 0; i < std::size(moving); ++i) EXPECT_TRUE(moved[i]) << moving[i] << " did not move in 60 s of flight";
+
+  struct Click {
+    const char* what;
+    uint32_t event;
+    const char* property;
+  };
+  const Click clicks[] = {{"the landing lights switch", key::LandingLights, "/controls/lighting/landing-lights"},
+                          {"the gear handle", key::GearHandle, "/controls/gear/gear-down"},
+                          {"the com fraction knob", key::ComFractionUp, "/instrumentation/comm[0]/frequencies/selected-mhz"}};
+  for (const Click& c : clicks) {
+    const std::string before = get_property(telnet, c.property);
+    if (c.event == key::LandingLights) {
+      // A real click on the switch's gauge.
+      const PanelView::Placed* p = placed(session, "landing_lights");
+      ASSERT_NE(p, nullptr);
+      const PanelView::Rect r = session.view().device_rect(*p);
+      session.view().press(r.x + r.w / 2.0, r.y + r.h / 2.0);
+      session.step(0.05);
+      session.view().release();
+    } else {
+      session.host().send_key_event(c.event, 0);
+    }
+    // At most 40 looks a quarter of a second apart (each a few seconds at worst).
+    std::string after = before;
+    for (int i = 0; i < 40 && (after == before || after.empty()); ++i) {
+      step_for(0.25, [] { return false; });
+      after = get_property(telnet, c.property);
+    }
+    if (after != before && !after.empty()) continue;
+    if (fg->link_lost() || after.empty())
+      GTEST_SKIP() << "the simulator stalled here while " << c.what << " was clicked (its log: " << log << ")";
+    ADD_FAILURE() << c.what << ": " << c.property << " stayed '" << before << "'";
+  }
+}
+
+}  // namespace
+}  // namespace panel::testing
