@@ -131,6 +131,16 @@ TEST(FuzzFindings, HugeHeaderOffsetsDoNotWrapRound) {
   }
 }
 
+// Found by the ELF header target: a file whose dynamic symbol table has no
+// entries handed the in-memory reader an empty table with no storage, which
+// it copied into (a null pointer to memcpy, undefined even for no bytes).
+TEST(FuzzFindings, AnEmptyTableInAFileIsReadWithoutTouchingIt) {
+  std::ifstream f(std::string(PANEL_SOURCE_DIR) + "/fuzz/corpus/elf_headers/empty_section_table", std::ios::binary);
+  ASSERT_TRUE(f) << "the finding's input stands in the fuzz corpus";
+  const std::string problem = check_elf_headers(f);
+  EXPECT_NE(problem, "") << "a file this short is no module";
+}
+
 // Seen while writing the probe action target: a hold of up to an hour at a
 // step of a microsecond ran 3.6e9 steps (hours), and at a smaller step the
 // count of steps overflowed. A hold now takes no more steps than an update

@@ -169,7 +169,7 @@ std::string check_elf_headers(std::istream& file) {
   return check_elf_image(
       [&bytes](uint64_t offset, void* out, size_t n) {
         if (offset > bytes.size() || n > bytes.size() - offset) return false;
-        std::memcpy(out, bytes.data() + offset, n);
+        if (n > 0) std::memcpy(out, bytes.data() + offset, n);  // an empty table may have no storage at all
         return true;
       },
       bytes.size());
