@@ -89,11 +89,12 @@ cairo_font_face_t* GaugeRenderer::font(const char* face, uint32_t weight) {
   return fonts_[key] = f;
 }
 
-void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting) {
+void GaugeRenderer::draw_string(cairo_t* cr, const ElementDescription& e, const ElementDisplay& d, Lighting lighting) {
+  const StringStyle& s = e.string;
   const double* tint = nullptr;
-  if (tint_for(s.header.image_flags, lighting) == Tint::NightPanel) tint = NightPanel;
-  else if (tint_for(s.header.image_flags, lighting) == Tint::NightLuminous) tint = NightLuminous;
-  const double x = s.header.position.x * scale_, y = s.header.position.y * scale_;
+  if (tint_for(e.image_flags, lighting) == Tint::NightPanel) tint = NightPanel;
+  else if (tint_for(e.image_flags, lighting) == Tint::NightLuminous) tint = NightLuminous;
+  const double x = e.position.x * scale_, y = e.position.y * scale_;
   const double w = s.box.width * scale_, h = s.box.height * scale_;
   cairo_rectangle(cr, x, y, w, h);
   set_rgb(cr, s.background_rgb, tint);
@@ -102,7 +103,7 @@ void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, cons
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
   cairo_clip(cr);
-  cairo_set_font_face(cr, font(s.font_face, s.font_weight));
+  cairo_set_font_face(cr, font(s.font_face.c_str(), s.font_weight));
   // The em size that fits the declared number of characters into the box.
   cairo_set_font_size(cr, 1.0);
   cairo_text_extents_t unit;
@@ -133,11 +134,11 @@ void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, cons
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting) {
-  const auto& elements = module_.elements();
+  const auto& elements = module_.descriptions();
   for (size_t i = 0; i < display.size() && i < elements.size(); ++i) {
     const ElementDisplay& d = display[i];
     if (!d.drawn) continue;
-    const frame::ElementHeader* e = elements[i].element;
+    const ElementDescription* e = &elements[i];
     const bool transparent = (e->image_flags & frame::ImageFlags::Transparent) != 0;
     const Tint tint = tint_for(e->image_flags, lighting);
     const double x = e->position.x * scale_, y = e->position.y * scale_;
@@ -168,7 +169,7 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
         }
         break;
       case frame::ElementKind::String:
-        draw_string(cr, *reinterpret_cast<const frame::StringElement*>(e), d, lighting);
+        draw_string(cr, *e, d, lighting);
         break;
       case frame::ElementKind::MovingImage: {
         cairo_surface_t* strip = prepared(e->resource_id, transparent, tint);

@@ -40,7 +40,7 @@ class GaugeRenderer {
   cairo_surface_t* prepared(int32_t id, bool transparent, Tint tint);
   cairo_font_face_t* font(const char* face, uint32_t weight);
   Tint tint_for(uint32_t image_flags, Lighting lighting) const;
-  void draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting);
+  void draw_string(cairo_t* cr, const ElementDescription& e, const ElementDisplay& d, Lighting lighting);
 
   const ModuleFile& module_;
   double scale_;

@@ -1,9 +1,15 @@
 #include "trial.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <csignal>
 #include <cstring>
 
@@ -12,6 +18,9 @@
 namespace panel {
 
 namespace {
+
+// How long a trial may take, loading included, before its child is killed.
+constexpr int TrialLimit_ms = 5000;
 
 // What the child does: everything the host does with a module at first.
 std::vector<std::string> trial_in_this_process(const std::string& path) {
@@ -41,17 +50,36 @@ void write_all(int fd, const std::string& text) {
 
 }  // namespace
 
-static std::string read_all(int fd) {
-  std::string text;
+// Reads the child's report and what it says on stderr together, as they
+// come, so a child that fills one pipe while the host waits on the other
+// cannot stall either. Gives up at the deadline; returns whether both ends
+// were reached.
+static bool drain_together(int report_fd, int error_fd, std::string& report, std::string& said, int limit_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+  pollfd fds[2] = {{report_fd, POLLIN, 0}, {error_fd, POLLIN, 0}};
+  std::string* into[2] = {&report, &said};
+  int open_ends = 2;
   char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+  while (open_ends > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const int n = poll(fds, 2, int(left.count()));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, size_t(n));
+    if (n < 0) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        fds[i].fd = -1;
+        --open_ends;
+        continue;
+      }
+      // What the child says is told in one line; the rest is read and dropped.
+      if (i == 0 || into[i]->size() < 65536) into[i]->append(buffer, size_t(got));
+    }
   }
-  close(fd);
-  return text;
+  return true;
 }
 
 std::vector<std::string> tried_problems(const std::string& path) {
@@ -80,12 +108,19 @@ std::vector<std::string> tried_problems(const std::string& path) {
   }
   close(report_pipe[1]);
   close(error_pipe[1]);
-  const std::string report = read_all(report_pipe[0]);
-  const std::string said = read_all(error_pipe[0]);
+  std::string report, said;
+  const bool finished = drain_together(report_pipe[0], error_pipe[0], report, said, TrialLimit_ms);
+  close(report_pipe[0]);
+  close(error_pipe[0]);
+  if (!finished) kill(pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   std::vector<std::string> problems;
+  if (!finished) {
+    problems.push_back("does not finish its trial within " + std::to_string(TrialLimit_ms / 1000) + " s");
+    return problems;
+  }
   size_t start = 0;
   for (size_t at; (at = report.find('\n', start)) != std::string::npos; start = at + 1)
     problems.push_back(report.substr(start, at - start));
@@ -100,8 +135,28 @@ std::vector<std::string> tried_problems(const std::string& path) {
   return problems;
 }
 
-std::unique_ptr<ModuleFile> open_tried_module(const std::string& path) {
+std::vector<std::string> tried_problems_once(const std::string& path) {
+  // A file is known by its identity and its change time: the same file is
+  // tried once however often it is asked for (a panel that places every
+  // module in rows opens each one twice), and a replaced file is tried afresh.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return tried_problems(path);
+  using Key = std::tuple<std::string, dev_t, ino_t, off_t, int64_t, int64_t>;
+  const Key key{path, st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)};
+  static std::mutex mutex;
+  static std::map<Key, std::vector<std::string>> tried;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = tried.find(key); it != tried.end()) return it->second;
+  }
   auto problems = tried_problems(path);
+  std::lock_guard lock(mutex);
+  tried[key] = problems;
+  return problems;
+}
+
+std::unique_ptr<ModuleFile> open_tried_module(const std::string& path) {
+  auto problems = tried_problems_once(path);
   if (!problems.empty()) {
     std::string message = path + ": " + problems.front();
     if (problems.size() > 1) message += " (and " + std::to_string(problems.size() - 1) + " more problems)";

@@ -77,9 +77,30 @@ std::string check_elf_header(const std::string& path) {
 
 struct PhdrSearch {
   const link_map* map;
-  std::vector<std::pair<uintptr_t, uintptr_t>>* notes;
   std::vector<std::tuple<uintptr_t, uintptr_t, uint32_t>>* loads;
 };
+
+// The note segments of a module file as they lie on disk: the bitmaps are
+// read from the file itself, so nothing of the loaded image (which the
+// module's code may change) is trusted for them. The header was checked
+// before, so every segment lies inside the file.
+std::vector<std::string> read_file_notes(const std::string& path) {
+  std::vector<std::string> notes;
+  std::ifstream f(path, std::ios::binary);
+  Elf64_Ehdr header;
+  if (!f.read(reinterpret_cast<char*>(&header), sizeof header)) return notes;
+  std::vector<Elf64_Phdr> phdrs(header.e_phnum);
+  f.seekg(std::streamoff(header.e_phoff));
+  if (!f.read(reinterpret_cast<char*>(phdrs.data()), std::streamsize(phdrs.size() * sizeof(Elf64_Phdr)))) return notes;
+  for (const Elf64_Phdr& ph : phdrs) {
+    if (ph.p_type != PT_NOTE || ph.p_filesz == 0) continue;
+    std::string bytes(ph.p_filesz, '\0');
+    f.seekg(std::streamoff(ph.p_offset));
+    if (!f.read(bytes.data(), std::streamsize(bytes.size()))) continue;
+    notes.push_back(std::move(bytes));
+  }
+  return notes;
+}
 
 int collect_segments(dl_phdr_info* info, size_t, void* data) {
   auto* search = static_cast<PhdrSearch*>(data);
@@ -91,12 +112,34 @@ int collect_segments(dl_phdr_info* info, size_t, void* data) {
     const ElfW(Phdr)& ph = info->dlpi_phdr[i];
     uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
     if (ph.p_type == PT_LOAD) search->loads->emplace_back(begin, begin + ph.p_memsz, ph.p_flags);
-    if (ph.p_type == PT_NOTE) search->notes->emplace_back(begin, begin + ph.p_memsz);
   }
   return 1;
 }
 
 }  // namespace
+
+ElementDescription describe_element(const frame::ElementHeader& e, int index, int parent) {
+  ElementDescription d{.index = index,
+                       .parent = parent,
+                       .kind = e.kind,
+                       .position = e.position,
+                       .pivot = e.pivot,
+                       .image_flags = e.image_flags,
+                       .resource_id = e.resource_id};
+  if (e.kind == frame::ElementKind::Icon) d.state_count = reinterpret_cast<const frame::IconElement&>(e).state_count;
+  if (e.kind == frame::ElementKind::String) {
+    const auto& s = reinterpret_cast<const frame::StringElement&>(e);
+    d.string = {.box = s.box,
+                .foreground_rgb = s.foreground_rgb,
+                .background_rgb = s.background_rgb,
+                .highlight_rgb = s.highlight_rgb,
+                .font_face = std::string(s.font_face, strnlen(s.font_face, frame::FontNameLength)),
+                .font_weight = s.font_weight,
+                .draw_text_flags = s.draw_text_flags,
+                .max_chars = s.max_chars};
+  }
+  return d;
+}
 
 std::string hex_id(int64_t id) {
   char buf[32];
@@ -133,7 +176,7 @@ const Bitmap* ModuleFile::bitmap(int32_t id) const {
 }
 
 frame::Size ModuleFile::background_size() const {
-  const Bitmap* b = elements_.empty() ? nullptr : bitmap(root()->resource_id);
+  const Bitmap* b = descriptions_.empty() ? nullptr : bitmap(descriptions_.front().resource_id);
   return b ? frame::Size{b->width, b->height} : frame::Size{0, 0};
 }
 
@@ -183,7 +226,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
     return;
   }
   std::vector<std::tuple<uintptr_t, uintptr_t, uint32_t>> loads;
-  PhdrSearch search{map, &notes_, &loads};
+  PhdrSearch search{map, &loads};
   dl_iterate_phdr(collect_segments, &search);
   for (auto [b, e, flags] : loads) segments_.push_back({b, e, bool(flags & PF_R), bool(flags & PF_W), bool(flags & PF_X)});
 
@@ -269,7 +312,8 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
 }
 
 void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
-  for (auto [begin, end] : notes_) {
+  for (const std::string& note : read_file_notes(path_)) {
+    const auto begin = reinterpret_cast<uintptr_t>(note.data()), end = begin + note.size();
     uintptr_t at = begin;
     while (at + 12 <= end) {
       uint32_t words[3];
@@ -277,7 +321,7 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
       const uint64_t name_size = words[0], desc_size = words[1];
       const uint64_t name_padded = (name_size + 3) & ~uint64_t(3);
       const uint64_t desc_padded = (desc_size + 3) & ~uint64_t(3);
-      if (at + 12 + name_padded + desc_padded > end) break;
+      if (name_padded > end - at - 12 || desc_padded > end - at - 12 - name_padded) break;
       const char* name = reinterpret_cast<const char*>(at + 12);
       const auto* desc = reinterpret_cast<const uint8_t*>(at + 12 + name_padded);
       if (name_size == sizeof BitmapNoteName && std::memcmp(name, BitmapNoteName, sizeof BitmapNoteName) == 0) {
@@ -427,6 +471,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       if (i > MaxFailureRecords) out.push_back(where + ": its failure list is not ended");
     }
     elements_.push_back({e, index, parent});
+    descriptions_.push_back(describe_element(*e, index, parent));
     if (e->children) {
       std::vector<frame::ElementHeader*> kids;
       size_t i = 0;
