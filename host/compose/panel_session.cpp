@@ -11,7 +11,7 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   if (!options.scenario_path.empty()) scenario_ = load_scenario(options.scenario_path);
   host_ = std::make_unique<Host>(make_simulated_aircraft());
   host_->on_warning = options.on_warning;
-  view_ = std::make_unique<PanelView>(*host_, design, dir);
+  view_ = std::make_unique<PanelView>(*host_, design, dir, options.contained);
   view_->set_scale(options.scale);
   view_->set_lighting(options.lighting);
   restart();

@@ -22,6 +22,8 @@ struct PanelSessionOptions {
   std::string scenario_path{};  // empty: no scenario
   double scale = 1.0;
   Lighting lighting = Lighting::Day;
+  // Each gauge in a worker process of its own (host/contain/contained_gauge.h).
+  bool contained = true;
   // Hears the host's warnings from the start, those said while the panel loads included.
   std::function<void(const std::string&)> on_warning{};
 };

@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "host/evaluate/trial.h"
+#include "host/input/tooltips.h"
 
 namespace panel {
 
-PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir) : host_(host), design_(design) {
+PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, bool contained)
+    : host_(host), design_(design), contained_(contained) {
   std::vector<std::string> missing;
   for (const GaugeSlot& g : design_.gauges) {
     auto p = std::make_unique<Placed>();
@@ -19,9 +21,10 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       missing.push_back(g.module);
       continue;
     }
+    p->path = path;
     try {
       p->module = open_tried_module(path);
-      p->gauge = std::make_unique<GaugeInstance>(host_, *p->module);
+      start_gauge(*p);
     } catch (const ModuleError& e) {
       host_.warn(std::string(e.what()) + "; its place on the panel stays empty");
       p->module.reset();
@@ -52,6 +55,17 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
     }
   }
   rebuild_surfaces();
+}
+
+void PanelView::start_gauge(Placed& p) {
+  if (contained_) {
+    auto c = std::make_unique<ContainedGauge>(host_, *p.module);
+    p.contained = c.get();
+    p.gauge = std::move(c);
+  } else {
+    p.contained = nullptr;
+    p.gauge = std::make_unique<GaugeInstance>(host_, *p.module);
+  }
 }
 
 PanelView::~PanelView() {
@@ -97,20 +111,67 @@ void PanelView::rebuild_surfaces() {
     cairo_paint(dim);
     cairo_destroy(dim);
   }
-  for (auto& p : placed_) {
-    const frame::Size bg = p->module->background_size();
-    const double gauge_scale = bg.width > 0 ? p->width * scale_ / bg.width : scale_;
-    p->renderer = std::make_unique<GaugeRenderer>(*p->module, gauge_scale);
-    p->drawn_version = UINT64_MAX;
-  }
+  for (auto& p : placed_) make_renderer(*p);
   frame_valid_ = false;
 }
 
+void PanelView::make_renderer(Placed& p) {
+  const frame::Size bg = p.module->background_size();
+  const double gauge_scale = bg.width > 0 ? p.width * scale_ / bg.width : scale_;
+  p.renderer = std::make_unique<GaugeRenderer>(*p.module, gauge_scale);
+  p.drawn_version = UINT64_MAX;
+}
+
 void PanelView::update() {
+  // Contained gauges run side by side: every worker is kicked, then each is collected.
   for (auto& p : placed_) {
-    p->gauge->update();
-    p->gauge->draw();
+    if (p->contained) {
+      p->contained->start_frame();
+    } else {
+      p->gauge->update();
+      p->gauge->draw();
+    }
   }
+  for (auto& p : placed_)
+    if (p->contained) p->contained->finish_frame();
+}
+
+int PanelView::reload(const std::string& path) {
+  std::error_code ec;
+  const auto wanted = std::filesystem::weakly_canonical(path, ec);
+  int reloaded = 0;
+  for (auto& p : placed_) {
+    if (std::filesystem::weakly_canonical(p->path, ec) != wanted) continue;
+    if (pressed_ == p.get()) pressed_ = nullptr;
+    // The old gauge goes first: its kill routine runs (contained, within its
+    // limit), and then its worker ends.
+    if (p->gauge && p->gauge->installed()) p->gauge->kill();
+    p->gauge.reset();
+    p->contained = nullptr;
+    std::unique_ptr<ModuleFile> fresh;
+    std::string refused;
+    try {
+      fresh = open_tried_module(p->path);
+    } catch (const ModuleError& e) {
+      refused = e.what();
+    }
+    if (fresh) {
+      p->module = std::move(fresh);
+      start_gauge(*p);
+      p->gauge->install();
+      make_renderer(*p);
+      ++reloaded;
+    } else {
+      // The old declarations still tell where the place is and how big; the
+      // gauge stays stopped until a good file replaces this one.
+      host_.warn(refused + "; the replacement is refused, its place marked");
+      auto stopped = std::make_unique<ContainedGauge>(host_, *p->module, "its replacement was refused: " + refused);
+      p->contained = stopped.get();
+      p->gauge = std::move(stopped);
+    }
+    p->drawn_version = UINT64_MAX;
+  }
+  return reloaded;
 }
 
 PanelView::Rect PanelView::device_rect(const Placed& p) const {
@@ -129,8 +190,37 @@ void PanelView::draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& cli
   cairo_rectangle(cr, r.x, r.y, r.w, r.h);
   cairo_clip(cr);
   cairo_translate(cr, p.x * scale_, p.y * scale_);
-  p.renderer->draw(cr, p.gauge->display(), lighting_);
+  if (p.gauge->failed()) draw_failed(cr, p);
+  else p.renderer->draw(cr, p.gauge->display(), lighting_);
   cairo_restore(cr);
+}
+
+void PanelView::draw_failed(cairo_t* cr, const Placed& p) {
+  // A stopped gauge is shown plainly: a dark plate crossed in red, marked "FAILED".
+  const double w = p.width * scale_, h = p.height * scale_;
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_set_source_rgb(cr, 0.12, 0.05, 0.05);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.85, 0.12, 0.1);
+  cairo_set_line_width(cr, std::max(1.0, 2 * scale_));
+  const double inset = std::max(1.0, scale_);
+  cairo_rectangle(cr, inset, inset, w - 2 * inset, h - 2 * inset);
+  cairo_move_to(cr, inset, inset);
+  cairo_line_to(cr, w - inset, h - inset);
+  cairo_move_to(cr, w - inset, inset);
+  cairo_line_to(cr, inset, h - inset);
+  cairo_stroke(cr);
+  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, std::max(6.0, std::min(h * 0.25, w / 5)));
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, "FAILED", &e);
+  const double tx = (w - e.width) / 2 - e.x_bearing, ty = (h - e.height) / 2 - e.y_bearing;
+  cairo_rectangle(cr, tx - 2, ty + e.y_bearing - 2, e.width + 4, e.height + 4);
+  cairo_set_source_rgb(cr, 0.12, 0.05, 0.05);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 1.0, 0.35, 0.3);
+  cairo_move_to(cr, tx, ty);
+  cairo_show_text(cr, "FAILED");
 }
 
 std::vector<PanelView::Rect> PanelView::draw(bool everything) {
@@ -198,7 +288,16 @@ void PanelView::release() {
 uint32_t PanelView::help_id_at(double x, double y) const {
   double gx = 0, gy = 0;
   const Placed* p = gauge_at(x, y, gx, gy);
+  if (p && p->gauge->failed()) return FailedGaugeHelpId;
   return p ? p->gauge->help_id_at(gx, gy) : 0;
+}
+
+std::string PanelView::tooltip_at(double x, double y) const {
+  double gx = 0, gy = 0;
+  const Placed* p = gauge_at(x, y, gx, gy);
+  if (!p) return "";
+  if (p->gauge->failed()) return "This gauge has stopped: " + p->gauge->failure();
+  return tooltip_text(p->gauge->help_id_at(gx, gy));
 }
 
 frame::Cursor PanelView::cursor_at(double x, double y) const {

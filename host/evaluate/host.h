@@ -36,6 +36,8 @@ class Host {
   // Performs a key event on the aircraft at once and logs it.
   void send_key_event(uint32_t id, uint32_t value);
   const std::vector<KeyEvent>& key_events() const { return key_events_; }
+  // Drops the log (a gauge's worker hands its key events on and forgets them).
+  void forget_key_events() { key_events_.clear(); }
   // Called after every key event (the inspector's log listens here).
   std::function<void(const KeyEvent&)> on_key_event;
 

@@ -66,7 +66,13 @@ ProbeSession::ProbeSession(const ProbeOptions& options) : options_(options) {
   const std::string dir = options.module_dir.empty() ? default_module_dir() : options.module_dir;
   module_ = open_tried_module(resolve_module(options.module, dir));
   host_ = std::make_unique<Host>(options.systems ? make_simulated_aircraft() : std::make_unique<NoSystems>());
-  gauge_ = std::make_unique<GaugeInstance>(*host_, *module_);
+  if (options.contained) {
+    gauge_ = std::make_unique<ContainedGauge>(*host_, *module_);
+  } else {
+    auto instance = std::make_unique<GaugeInstance>(*host_, *module_);
+    instance_ = instance.get();
+    gauge_ = std::move(instance);
+  }
   gauge_->install();
 }
 
@@ -206,10 +212,11 @@ nlohmann::ordered_json ProbeSession::report() const {
   for (const KeyEvent& k : host_->key_events()) events.push_back({{"id", k.id}, {"value", k.value}});
   out["key_events"] = events;
   auto calls = nlohmann::ordered_json::array();
-  for (const GaugeInstance::MouseFunctionCall& c : gauge_->mouse_function_calls())
+  for (const MouseFunctionCall& c : gauge_->mouse_function_calls())
     calls.push_back({{"area", c.entry}, {"returned", c.returned}});
   out["mouse_functions"] = calls;
   out["lookups"] = gauge_->lookups();
+  if (gauge_->failed()) out["failure"] = gauge_->failure();
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/draw/renderer.h"
+#include "host/contain/contained_gauge.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/host.h"
 #include "host/evaluate/trial.h"
@@ -29,6 +30,9 @@ struct ProbeOptions {
   std::string module_dir{};  // where names are looked up; empty for the default folder
   bool systems = false;      // whether the simulated aircraft answers key events
   std::vector<std::string> actions{};
+  // Runs the gauge in a worker process of its own, as a panel does; the
+  // report is the same (plus "failure" once a routine has failed).
+  bool contained = false;
 };
 
 inline constexpr double DefaultUpdateInterval_s = 1.0 / 18.0;
@@ -53,7 +57,9 @@ class ProbeSession {
   nlohmann::json json() const;
   // The same report with its keys in the documented order, for printing.
   nlohmann::ordered_json report() const;
-  GaugeInstance& gauge() { return *gauge_; }
+  GaugeRunner& gauge() { return *gauge_; }
+  // The gauge when it runs in this process; null when contained.
+  GaugeInstance* instance() { return instance_; }
   Host& host() { return *host_; }
   const ModuleFile& module() const { return *module_; }
 
@@ -61,7 +67,8 @@ class ProbeSession {
   ProbeOptions options_;
   std::unique_ptr<ModuleFile> module_;
   std::unique_ptr<Host> host_;
-  std::unique_ptr<GaugeInstance> gauge_;
+  std::unique_ptr<GaugeRunner> gauge_;
+  GaugeInstance* instance_ = nullptr;
   double dt_s_ = DefaultUpdateInterval_s;
   bool holding_ = false;
 };
