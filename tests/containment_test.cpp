@@ -196,9 +196,11 @@ TEST_P(Misbehaving, StopsOnlyItsOwnGaugeInAHeadlessPanel) {
 
 // Run through the probe, a gauge that misbehaves in an update or a mouse
 // function reports what it showed until then and why it stopped.
-TEST_P(Misbehaving, IsReportedByAContainedProbe) {
+// (Install and kill misbehave only on an aircraft on the ground, which a probe without systems is not.)
+class MisbehavingInAProbe : public testing::TestWithParam<Misbehaviour> {};
+
+TEST_P(MisbehavingInAProbe, IsReportedWithWhatItShowedUntilThen) {
   const std::string where = std::get<1>(GetParam()).name;
-  if (where != "update" && where != "mouse") GTEST_SKIP() << "install and kill misbehave only on an aircraft on the ground";
   ProbeOptions o{.module = misbehaving_module(GetParam()), .actions = {}, .contained = true};
   ProbeSession session(o);
   session.host().on_warning = [](const std::string&) {};
@@ -213,10 +215,15 @@ TEST_P(Misbehaving, IsReportedByAContainedProbe) {
   session.run("update");  // a stopped gauge takes no more routines, and nothing breaks
 }
 
+std::string misbehaviour_name(const testing::TestParamInfo<Misbehaviour>& info) {
+  return std::string(std::get<0>(info.param).name) + "_in_" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, Misbehaving, testing::Combine(testing::ValuesIn(Faults), testing::ValuesIn(Routines)),
-                         [](const testing::TestParamInfo<Misbehaviour>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_in_" + std::get<1>(info.param).name;
-                         });
+                         misbehaviour_name);
+INSTANTIATE_TEST_SUITE_P(Faults, MisbehavingInAProbe,
+                         testing::Combine(testing::ValuesIn(Faults), testing::Values(Routines[0], Routines[1])),
+                         misbehaviour_name);
 
 TEST(Trial, ReadsAChildThatSaysMoreThanAPipeHoldsAndTellsItsFirstLine) {
   const auto problems = tried_problems(test::test_module("misbehave_chatty_install"));

@@ -1,6 +1,7 @@
 #include "panel_session.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace panel {
 
@@ -14,7 +15,21 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   view_ = std::make_unique<PanelView>(*host_, design, dir, options.contained);
   view_->set_scale(options.scale);
   view_->set_lighting(options.lighting);
+  if (options.watch) {
+    // The folders the placed gauges came from: the module folder, and any a layout names a file in.
+    std::vector<std::string> folders{dir};
+    for (const auto& p : view_->gauges()) folders.push_back(std::filesystem::path(p->path).parent_path().string());
+    watcher_ = std::make_unique<ModuleWatcher>(folders);
+    if (!watcher_->watching()) host_->warn(dir + ": cannot watch the module folder; replaced modules are not reloaded");
+  }
   restart();
+}
+
+int PanelSession::reload_replaced_modules() {
+  if (!watcher_) return 0;
+  int reloaded = 0;
+  for (const std::string& path : watcher_->replaced()) reloaded += view_->reload(path);
+  return reloaded;
 }
 
 PanelSession::~PanelSession() = default;
@@ -31,6 +46,7 @@ void PanelSession::restart() {
 }
 
 void PanelSession::step(double dt_s, double real_dt_s) {
+  reload_replaced_modules();
   host_->advance(dt_s);
   if (player_) player_->step(host_->state(), host_->systems(), dt_s);
   view_->hold(real_dt_s >= 0 ? real_dt_s : dt_s);

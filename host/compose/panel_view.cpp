@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include "host/evaluate/trial.h"
 #include "host/input/tooltips.h"
@@ -111,7 +112,8 @@ void PanelView::rebuild_surfaces() {
     cairo_paint(dim);
     cairo_destroy(dim);
   }
-  for (auto& p : placed_) make_renderer(*p);
+  for (auto& p : placed_)
+    if (p->module) make_renderer(*p);
   frame_valid_ = false;
 }
 
@@ -136,6 +138,47 @@ void PanelView::update() {
     if (p->contained) p->contained->finish_frame();
 }
 
+namespace {
+
+// The place of a module whose replacement was refused: it runs nothing and
+// says why it stopped until a good file replaces it. It has no module, so
+// nothing may ask for one.
+class RefusedGauge final : public GaugeRunner {
+ public:
+  RefusedGauge(Host& host, std::string why) : host_(host), why_(std::move(why)) {}
+  void install(frame::HostParameter) override {}
+  void update() override {}
+  void generate(frame::HostParameter) override {}
+  void draw() override {}
+  void kill() override {}
+  bool installed() const override { return false; }
+  const ModuleFile& module() const override { throw std::logic_error("a refused gauge has no module"); }
+  Host& host() const override { return host_; }
+  const std::vector<ElementDisplay>& display() const override { return display_; }
+  uint64_t display_version() const override { return 1; }
+  const std::vector<uint32_t>& lookups() const override { return lookups_; }
+  const std::vector<MouseFunctionCall>& mouse_function_calls() const override { return calls_; }
+  const MouseRouter& mouse() const override { return mouse_; }
+  bool takes_clicks() const override { return false; }
+  void press(double, double, double) override {}
+  void hold(double) override {}
+  void release() override {}
+  uint32_t help_id_at(double, double) const override { return 0; }
+  frame::Cursor cursor_at(double, double) const override { return frame::Cursor::None; }
+  bool failed() const override { return true; }
+  const std::string& failure() const override { return why_; }
+
+ private:
+  Host& host_;
+  std::string why_;
+  std::vector<ElementDisplay> display_;
+  std::vector<uint32_t> lookups_;
+  std::vector<MouseFunctionCall> calls_;
+  MouseRouter mouse_;
+};
+
+}  // namespace
+
 int PanelView::reload(const std::string& path) {
   std::error_code ec;
   const auto wanted = std::filesystem::weakly_canonical(path, ec);
@@ -144,30 +187,24 @@ int PanelView::reload(const std::string& path) {
     if (std::filesystem::weakly_canonical(p->path, ec) != wanted) continue;
     if (pressed_ == p.get()) pressed_ = nullptr;
     // The old gauge goes first: its kill routine runs (contained, within its
-    // limit), and then its worker ends.
+    // limit), its worker ends, and the old file is closed, so that the new
+    // one is loaded afresh even where it was rewritten in place.
     if (p->gauge && p->gauge->installed()) p->gauge->kill();
     p->gauge.reset();
     p->contained = nullptr;
-    std::unique_ptr<ModuleFile> fresh;
-    std::string refused;
+    p->renderer.reset();
+    p->module.reset();
     try {
-      fresh = open_tried_module(p->path);
-    } catch (const ModuleError& e) {
-      refused = e.what();
-    }
-    if (fresh) {
-      p->module = std::move(fresh);
+      p->module = open_tried_module(p->path);
       start_gauge(*p);
       p->gauge->install();
       make_renderer(*p);
       ++reloaded;
-    } else {
-      // The old declarations still tell where the place is and how big; the
-      // gauge stays stopped until a good file replaces this one.
-      host_.warn(refused + "; the replacement is refused, its place marked");
-      auto stopped = std::make_unique<ContainedGauge>(host_, *p->module, "its replacement was refused: " + refused);
-      p->contained = stopped.get();
-      p->gauge = std::move(stopped);
+      host_.tell(p->path + ": replaced; its gauge is installed afresh");
+    } catch (const ModuleError& e) {
+      p->module.reset();
+      host_.tell(std::string(e.what()) + "; the replacement is refused and its place marked");
+      p->gauge = std::make_unique<RefusedGauge>(host_, std::string("its replacement was refused: ") + e.what());
     }
     p->drawn_version = UINT64_MAX;
   }
@@ -258,7 +295,7 @@ const PanelView::Placed* PanelView::gauge_at(double x, double y, double& gx, dou
     const Placed& p = **it;
     const double px = x / scale_, py = y / scale_;
     if (px < p.x || py < p.y || px >= p.x + p.width || py >= p.y + p.height) continue;
-    const frame::Size bg = p.module->background_size();
+    const frame::Size bg = p.module ? p.module->background_size() : frame::Size{int(p.width), int(p.height)};
     gx = (px - p.x) * bg.width / p.width;
     gy = (py - p.y) * bg.height / p.height;
     return &p;
@@ -310,7 +347,7 @@ void PanelView::draw_hotspots(cairo_t* cr) const {
   cairo_save(cr);
   cairo_set_line_width(cr, 1.0);
   for (auto& p : placed_) {
-    if (!p->gauge->takes_clicks() && p->gauge->mouse().empty()) continue;
+    if (!p->module || (!p->gauge->takes_clicks() && p->gauge->mouse().empty())) continue;
     const frame::Size bg = p->module->background_size();
     const double sx = p->width * scale_ / std::max(1, bg.width), sy = p->height * scale_ / std::max(1, bg.height);
     for (const ResolvedArea& a : p->gauge->mouse().areas()) {

@@ -109,9 +109,6 @@ ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(hos
   if (!failed_ && channel_->error[0]) fail(std::string("could not be opened by its worker: ") + channel_->error);
 }
 
-ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module, const std::string& stopped_because)
-    : host_(host), module_(module), failed_(true), failure_(stopped_because) {}
-
 ContainedGauge::~ContainedGauge() {
   stop_worker();
   if (channel_) munmap(channel_, sizeof(Channel));
@@ -135,7 +132,7 @@ void ContainedGauge::fail(const std::string& cause) {
   installed_ = false;
   held_ = false;
   ++display_version_;
-  host_.warn(module_.name() + ": " + cause + "; the gauge is stopped");
+  host_.tell(module_.name() + ": " + cause + "; the gauge is stopped");
 }
 
 void ContainedGauge::start(Command command, const contain::CommandInput& input) {

@@ -63,8 +63,6 @@ class ContainedGauge final : public GaugeRunner {
   // Starts the worker, which opens the module file itself. A worker that
   // cannot start leaves the gauge failed.
   ContainedGauge(Host& host, const ModuleFile& module);
-  // A gauge that is stopped from the start, for the reason given (told by the caller).
-  ContainedGauge(Host& host, const ModuleFile& module, const std::string& stopped_because);
   ~ContainedGauge() override;
   ContainedGauge(const ContainedGauge&) = delete;
   ContainedGauge& operator=(const ContainedGauge&) = delete;

@@ -46,6 +46,8 @@ class Host {
 
   // Where a module's problems at run time are told (once each).
   void warn(const std::string& message);
+  // The same, told every time (a gauge that stops, a module reloaded).
+  void tell(const std::string& message);
   std::function<void(const std::string&)> on_warning;
 
   // The table placed in every module's ImportTable.

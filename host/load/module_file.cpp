@@ -2,14 +2,20 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 
 namespace panel {
@@ -84,6 +90,78 @@ struct PhdrSearch {
 // read from the file itself, so nothing of the loaded image (which the
 // module's code may change) is trusted for them. The header was checked
 // before, so every segment lies inside the file.
+// The whole file copied into anonymous memory; -1 when it cannot be read.
+int private_copy(const std::string& path) {
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return -1;
+  const int out = memfd_create("module", MFD_CLOEXEC);
+  bool ok = out >= 0;
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(out, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+  }
+  close(in);
+  if (!ok) {
+    if (out >= 0) close(out);
+    return -1;
+  }
+  return out;
+}
+
+// The private copies in use, by the identity of the file they copy (its
+// path, device, inode, size and change time). A copy stays open as long as
+// a module loaded from it is: the loader knows an image by the name it was
+// opened under ("/proc/self/fd/N"), so that name must not come back for
+// another file while this one is loaded, and must come back for the same one.
+struct SharedCopy {
+  int fd;
+  int users;
+};
+std::mutex copies_mutex;
+std::map<std::string, SharedCopy>& copies() {
+  static std::map<std::string, SharedCopy> in_use;
+  return in_use;
+}
+
+int acquire_copy(const std::string& path, std::string& key) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  key = path + "|" + std::to_string(st.st_dev) + "|" + std::to_string(st.st_ino) + "|" + std::to_string(st.st_size) +
+        "|" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  std::lock_guard lock(copies_mutex);
+  auto it = copies().find(key);
+  if (it != copies().end()) {
+    ++it->second.users;
+    return it->second.fd;
+  }
+  const int fd = private_copy(path);
+  if (fd < 0) {
+    key.clear();
+    return -1;
+  }
+  copies()[key] = {fd, 1};
+  return fd;
+}
+
+void release_copy(const std::string& key) {
+  std::lock_guard lock(copies_mutex);
+  auto it = copies().find(key);
+  if (it == copies().end() || --it->second.users > 0) return;
+  close(it->second.fd);
+  copies().erase(it);
+}
+
 std::vector<std::string> read_file_notes(const std::string& path) {
   std::vector<std::string> notes;
   std::ifstream f(path, std::ios::binary);
@@ -182,6 +260,7 @@ frame::Size ModuleFile::background_size() const {
 
 ModuleFile::~ModuleFile() {
   if (handle_) dlclose(handle_);
+  if (!copy_key_.empty()) release_copy(copy_key_);
 }
 
 std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path) {
@@ -212,9 +291,20 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
     out.push_back(e);
     return;
   }
-  // A path without a slash would make the loader search the library path.
-  std::string load_path = path_.find('/') == std::string::npos ? "./" + path_ : path_;
+  // The loader maps a private copy of the file: a module file rewritten in
+  // place while the panel runs (a rebuild) then never changes the image the
+  // host has loaded under it, and every opening loads the file as it is now
+  // (the loader would hand back an image it already has of the same file).
+  // The same file opened again while loaded shares the copy, and so the
+  // loaded image and its module state, as one loaded module.
+  const int copy = acquire_copy(path_, copy_key_);
+  if (copy < 0) {
+    out.push_back("cannot be read");
+    return;
+  }
+  const std::string load_path = "/proc/self/fd/" + std::to_string(copy);
   handle_ = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  notes_path_ = load_path;
   if (!handle_) {
     const char* why = dlerror();
     out.push_back(std::string("cannot be loaded: ") + (why ? why : "unknown reason"));
@@ -312,7 +402,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
 }
 
 void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
-  for (const std::string& note : read_file_notes(path_)) {
+  for (const std::string& note : read_file_notes(notes_path_.empty() ? path_ : notes_path_)) {
     const auto begin = reinterpret_cast<uintptr_t>(note.data()), end = begin + note.size();
     uintptr_t at = begin;
     while (at + 12 <= end) {

@@ -78,6 +78,8 @@ class ModuleFile {
 
   std::string path_;
   std::string name_;
+  std::string notes_path_;  // the private copy the notes are read from
+  std::string copy_key_;    // the private copy the loader mapped (see acquire_copy)
   void* handle_ = nullptr;
   std::vector<Segment> segments_;
   frame::Linkage* linkage_ = nullptr;

@@ -42,6 +42,7 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
     }
   }
   s.lighting = o.night ? Lighting::Night : Lighting::Day;
+  s.watch = o.watch;
   return s;
 }
 

@@ -18,6 +18,7 @@ struct WindowOptions {
   bool night = false;         // start in night lighting
   double window_scale = 1.0;  // the window's first size: screen points per panel pixel (fitted to the screen)
   bool inspector = false;     // start with the inspector open
+  bool watch = false;         // reload a gauge whose module file is replaced while the window runs
 
   // For tests and scripted checks: after `screenshot_after_s` seconds of the
   // window's clock, the window's frame as presented is written to

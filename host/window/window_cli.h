@@ -23,6 +23,9 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--scale", o.window_scale, "The window's first size in screen points per panel pixel (default 1, fitted to the screen)")
       ->check(CLI::Range(0.1, 8.0));
   app.add_flag("--inspector", o.inspector, "Start with the inspector open");
+  app.add_flag("--watch", o.watch,
+               "Watch the module files: a gauge whose file is replaced (say, rebuilt) is reloaded within a second; "
+               "a broken replacement is refused and its place marked");
   app.add_option("--screenshot", o.screenshot_path, "Write the window's frame to this PNG after --after seconds, then close");
   app.add_option("--after", o.screenshot_after_s, "Seconds of the window's clock before --screenshot (default 1)")
       ->check(CLI::Range(0.0, 3600.0));
