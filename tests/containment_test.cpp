@@ -225,6 +225,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, MisbehavingInAProbe,
                          testing::Combine(testing::ValuesIn(Faults), testing::Values(Routines[0], Routines[1])),
                          misbehaviour_name);
 
+TEST(Render, AGaugeThatCrashesIsToldInOneLineAndDrawsNoPicture) {
+  const std::string out = test::temp_dir() + "/x.png";
+  auto r = test::run_panel({"render", test::test_module("misbehave_abort_update"), "--do", "update:6", "--out", out});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, "misbehave_abort_update: update crashed (SIGABRT: Aborted); the gauge is stopped\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  auto fine = test::run_panel({"render", test::test_module("misbehave_abort_update"), "--do", "update:2", "--out", out});
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 TEST(Trial, ReadsAChildThatSaysMoreThanAPipeHoldsAndTellsItsFirstLine) {
   const auto problems = tried_problems(test::test_module("misbehave_chatty_install"));
   ASSERT_EQ(problems.size(), 1u);

@@ -115,8 +115,10 @@ int render_all(const RenderOptions& o) {
     try {
       panel::ProbeOptions p = o.probe;
       p.module = file;
+      p.contained = true;
       auto session = std::make_unique<panel::ProbeSession>(p);
       session->run_all();
+      if (session->gauge().failed()) continue;  // the host has told why, in one line
       auto renderer = std::make_unique<panel::GaugeRenderer>(session->module(), o.scale);
       shots.push_back({std::move(session), std::move(renderer)});
     } catch (const std::exception& e) {
@@ -216,8 +218,12 @@ int run_render(RenderOptions o) {
     return ExitBadInput;
   }
   try {
-    panel::ProbeSession session(o.probe);
+    // A headless picture runs the gauge contained, as the panel does.
+    panel::ProbeOptions contained = o.probe;
+    contained.contained = true;
+    panel::ProbeSession session(contained);
     session.run_all();
+    if (session.gauge().failed()) return ExitFailure;  // the host has told why, in one line
     std::string error;
     if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
                                 o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : 0x2B2D30, o.out, error)) {
