@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
   void* map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) return 1;
   close(fd);
+  // Nothing else the host had open is the worker's business.
+  close_range(3, ~0u, 0);
   if (getppid() == 1) return 1;
   Channel& channel = *static_cast<Channel*>(map);
 
