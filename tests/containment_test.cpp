@@ -7,11 +7,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <tuple>
 
 #include "frame/tokens.h"
 #include "host/compose/panel_session.h"
+#include "host/compose/panel_design.h"
 #include "host/evaluate/trial.h"
 #include "host/probe/probe.h"
 #include "hostile_values.h"
@@ -234,6 +236,24 @@ TEST(Render, AGaugeThatCrashesIsToldInOneLineAndDrawsNoPicture) {
   auto fine = test::run_panel({"render", test::test_module("misbehave_abort_update"), "--do", "update:2", "--out", out});
   EXPECT_EQ(fine.status, 0) << fine.err;
   EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// Every module placed in rows is tried once, not once to place it and again
+// to load it: its install runs once in the trial and once for real.
+TEST(Trial, APanelOfEveryModuleInRowsTriesEachModuleOnce) {
+  const std::string dir = test::temp_dir(), count = dir + "/installs";
+  std::filesystem::copy_file(test::test_module("misbehave_count_install"), dir + "/counting.so");
+  setenv("MISBEHAVE_COUNT_FILE", count.c_str(), 1);
+  {
+    Host host(std::make_unique<NoSystems>());
+    PanelView view(host, design_of_all_modules(dir), dir);
+    ASSERT_EQ(view.gauges().size(), 1u);
+  }
+  unsetenv("MISBEHAVE_COUNT_FILE");
+  std::ifstream in(count);
+  std::string installs;
+  std::getline(in, installs);
+  EXPECT_EQ(installs, "ii") << "one trial, one install";
 }
 
 TEST(Trial, ReadsAChildThatSaysMoreThanAPipeHoldsAndTellsItsFirstLine) {

@@ -2,7 +2,8 @@
 //   MISBEHAVE_WHAT   1 writes through a null pointer, 2 aborts, 3 overflows
 //                    its stack, 4 spins for ever, 5 says far more than a
 //                    pipe holds on stderr and then aborts (at once, trial
-//                    included)
+//                    included), 6 behaves but counts its installs (a
+//                    character appended to $MISBEHAVE_COUNT_FILE each)
 //   MISBEHAVE_WHERE  1 in its lamp's callback at its MisbehaveAtUpdate-th
 //                    update, 2 in its mouse function, 3 on install,
 //                    4 on kill
@@ -11,6 +12,8 @@
 // the fault shows only in a running panel, as faults do. Its lamp is lit by
 // the pitot heat switch, so a test can tell the gauge still runs.
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <cstdlib>
 
@@ -40,7 +43,7 @@ void Misbehave() {
   std::abort();
 #elif MISBEHAVE_WHAT == 3
   Sink = Deeper(0);
-#else
+#elif MISBEHAVE_WHAT == 4
   for (;;) Sink = Sink + 1;
 #endif
 }
@@ -72,8 +75,19 @@ void SayTooMuch() {
   std::abort();
 }
 
+void CountInstall() {
+  const char* file = std::getenv("MISBEHAVE_COUNT_FILE");
+  if (!file) return;
+  const int fd = open(file, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  if (fd < 0) return;
+  if (write(fd, "i", 1) < 0) {
+  }
+  close(fd);
+}
+
 void Install(HostParameter parameter) {
   if (MISBEHAVE_WHAT == 5) SayTooMuch();
+  if (MISBEHAVE_WHAT == 6) CountInstall();
   if (MISBEHAVE_WHERE == 3 && OnTheGround()) Misbehave();
   forward_install(parameter);
 }
