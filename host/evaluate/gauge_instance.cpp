@@ -41,6 +41,13 @@ void zero_var(frame::ModuleVar& var) { std::memset(&var.value, 0, sizeof var.val
 
 }  // namespace
 
+void GaugeRunner::press(double x, double y) { press(x, y, host().state().time_s); }
+
+const std::string& GaugeRunner::failure() const {
+  static const std::string none;
+  return none;
+}
+
 struct GaugeInstance::Runtime {
   const ElementInfo* info = nullptr;
   std::unique_ptr<Calibration> calibration;
