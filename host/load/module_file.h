@@ -56,6 +56,7 @@ class ModuleFile {
   const std::string& path() const { return path_; }
   const std::string& name() const { return name_; }  // the deliverable: the file name without ".so"
   frame::GaugeHeader& gauge() const { return *gauge_; }
+  frame::Linkage& linkage() const { return *linkage_; }
   frame::ImportTable& imports() const { return *imports_; }
   frame::ElementHeader* root() const { return elements_.front().element; }
   const std::vector<ElementInfo>& elements() const { return elements_; }
