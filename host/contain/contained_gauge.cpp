@@ -10,6 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/evaluate/bounded_log.h"
+#include "host/evaluate/gauge_instance.h"
+
 extern char** environ;
 
 namespace panel {
@@ -206,7 +209,7 @@ void ContainedGauge::finish() {
   if (pending_command_ == Command::Update || pending_command_ == Command::UpdateAndDraw) lookups_ = o.lookups;
   mouse_registered_ = o.mouse_registered;
   if (o.mouse_areas_included) mouse_.set_areas(std::move(o.mouse_areas));
-  for (const MouseFunctionCall& c : o.mouse_calls) mouse_calls_.push_back(c);
+  for (const MouseFunctionCall& c : o.mouse_calls) append_bounded(mouse_calls_, c, GaugeInstance::MouseCallLogKeep);
   for (const std::string& w : o.warnings) host_.warn(w);
   // Key events are performed once the routine that sent them has returned.
   for (const SentKeyEvent& k : o.key_events) host_.send_key_event(k.id, k.value);

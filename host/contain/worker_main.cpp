@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     const Command command = Command(channel.command);
     if (command == Command::Exit) return 0;
     if (!read_input(std::string_view(channel.input, channel.input_size), input, host.state())) return 1;
-    const size_t calls_before = gauge.mouse_function_calls().size();
+    const uint64_t calls_before = gauge.mouse_function_call_count();
     host.forget_key_events();
     warnings.clear();
     switch (command) {
@@ -100,7 +101,10 @@ int main(int argc, char** argv) {
     out.lookups = gauge.lookups();
     out.key_events.clear();
     for (const KeyEvent& k : host.key_events()) out.key_events.push_back({k.id, k.value});
-    out.mouse_calls.assign(gauge.mouse_function_calls().begin() + long(calls_before), gauge.mouse_function_calls().end());
+    // The calls this command made (the log keeps only the most recent ones).
+    const auto& calls = gauge.mouse_function_calls();
+    const size_t made = size_t(std::min<uint64_t>(gauge.mouse_function_call_count() - calls_before, calls.size()));
+    out.mouse_calls.assign(calls.end() - std::ptrdiff_t(made), calls.end());
     out.mouse_registered = gauge.mouse_registered();
     // The areas travel only when they changed.
     GaugeOutputs just_areas;

@@ -57,6 +57,8 @@ class GaugeInstance final : public GaugeRunner {
   static constexpr size_t MouseCallLogKeep = 50000;
   using MouseFunctionCall = panel::MouseFunctionCall;
   const std::vector<MouseFunctionCall>& mouse_function_calls() const override { return mouse_function_calls_; }
+  // How many mouse functions were called in all, those no longer kept included.
+  uint64_t mouse_function_call_count() const { return mouse_function_call_count_; }
 
   // The mouse. Coordinates are gauge pixels (of the background bitmap).
   const MouseRouter& mouse() const override { return mouse_; }
@@ -103,6 +105,7 @@ class GaugeInstance final : public GaugeRunner {
   const frame::MouseArea* mouse_list_ = nullptr;
   bool mouse_registered_ = false;
   std::vector<MouseFunctionCall> mouse_function_calls_;
+  uint64_t mouse_function_call_count_ = 0;
   int held_area_ = -1;
   double next_repeat_s_ = 0;
   double held_x_ = 0, held_y_ = 0;
