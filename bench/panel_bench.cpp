@@ -1,5 +1,7 @@
-// The panel's cost per frame, at scale 1 and 3, measured against a plain
-// copy of a frame buffer of the same size in the same run:
+// The panel's cost per frame, at scale 1 and 3, each gauge in a worker
+// process of its own (contained, the second argument 1) and all in this
+// process (0), measured against a plain copy of a frame buffer of the same
+// size in the same run:
 //   update      one update of every gauge
 //   full_draw   drawing the whole panel afresh
 //   demo_frame  one step of the demo flight (host time, the aircraft, the
@@ -24,13 +26,14 @@ using namespace panel;
 struct Bench {
   std::unique_ptr<PanelSession> session;
   PanelView* view = nullptr;
-  explicit Bench(double scale) {
+  Bench(double scale, bool contained) {
     const char* dir = std::getenv("PANEL_MODULE_DIR");
     PanelSessionOptions o;
     o.module_dir = dir ? dir : PANEL_BUILT_MODULE_DIR;
     o.layout_path = PANEL_SOURCE_DIR "/panels/default_layout.toml";
     o.scenario_path = PANEL_SOURCE_DIR "/panels/demo_flight.toml";
     o.scale = scale;
+    o.contained = contained;
     session = std::make_unique<PanelSession>(o);
     view = &session->view();
     view->update();
@@ -38,27 +41,29 @@ struct Bench {
   }
 };
 
-Bench& bench(double scale) {
-  static std::map<double, std::unique_ptr<Bench>> benches;
-  auto& b = benches[scale];
-  if (!b) b = std::make_unique<Bench>(scale);
+double scale_of(const benchmark::State& state) { return double(state.range(0)); }
+
+Bench& bench(const benchmark::State& state) {
+  static std::map<std::pair<double, bool>, std::unique_ptr<Bench>> benches;
+  const double scale = scale_of(state);
+  const bool contained = state.range(1) != 0;
+  auto& b = benches[{scale, contained}];
+  if (!b) b = std::make_unique<Bench>(scale, contained);
   return *b;
 }
 
-double scale_of(const benchmark::State& state) { return double(state.range(0)); }
-
 void BM_Update(benchmark::State& state) {
-  Bench& b = bench(scale_of(state));
+  Bench& b = bench(state);
   for (auto _ : state) b.view->update();
 }
 
 void BM_FullDraw(benchmark::State& state) {
-  Bench& b = bench(scale_of(state));
+  Bench& b = bench(state);
   for (auto _ : state) b.view->draw(true);
 }
 
 void BM_DemoFrame(benchmark::State& state) {
-  Bench& b = bench(scale_of(state));
+  Bench& b = bench(state);
   for (auto _ : state) {
     b.session->step(DefaultUpdateInterval_s);
     b.view->draw();
@@ -66,7 +71,7 @@ void BM_DemoFrame(benchmark::State& state) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-  Bench& b = bench(scale_of(state));
+  Bench& b = bench(state);
   const size_t bytes = size_t(b.view->frame_width()) * size_t(b.view->frame_height()) * 4;
   std::vector<unsigned char> from(bytes, 1), to(bytes);
   for (auto _ : state) {
@@ -77,10 +82,11 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
-BENCHMARK(BM_Update)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullDraw)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DemoFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Memcpy)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+// Arguments: scale, contained.
+BENCHMARK(BM_Update)->Args({1, 0})->Args({1, 1})->Args({3, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullDraw)->Args({1, 1})->Args({3, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoFrame)->Args({1, 0})->Args({1, 1})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memcpy)->Args({1, 0})->Args({3, 0})->Unit(benchmark::kMicrosecond);
 
 // Prints each measurement as a multiple of the memcpy at the same scale.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -92,13 +98,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const char* scale : {"1", "3"}) {
-      const double copy = times_["BM_Memcpy/" + std::string(scale)];
+      const double copy = times_["BM_Memcpy/" + std::string(scale) + "/0"];
       if (copy <= 0) continue;
-      std::printf("scale %s:", scale);
+      std::printf("scale %s, contained:", scale);
       for (const char* name : {"BM_Update", "BM_FullDraw", "BM_DemoFrame"})
-        std::printf("  %s %.2fx memcpy", name + 3, times_[std::string(name) + "/" + scale] / copy);
+        std::printf("  %s %.2fx memcpy", name + 3, times_[std::string(name) + "/" + scale + "/1"] / copy);
+      const double alone = times_["BM_DemoFrame/" + std::string(scale) + "/0"];
+      if (alone > 0)
+        std::printf("  demo frame contained %.2fx in process", times_["BM_DemoFrame/" + std::string(scale) + "/1"] / alone);
       std::printf("\n");
     }
+    // The containment's own targets: a whole-panel update under 500 us, the
+    // demo frame at scale 1 within twice its cost in process.
+    std::printf("update, contained, scale 1: %.0f us (target under 500)\n", times_["BM_Update/1/1"]);
   }
 
  private:

@@ -9,11 +9,13 @@ namespace frame {
 struct Point {
   int32_t x{};
   int32_t y{};
+  bool operator==(const Point&) const = default;
 };
 
 struct Size {
   int32_t width{};
   int32_t height{};
+  bool operator==(const Size&) const = default;
 };
 
 struct Box {

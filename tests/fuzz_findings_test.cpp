@@ -1,7 +1,6 @@
 // Faults the fuzz targets (fuzz/) found, and ones seen while writing them:
 // each is mended, and each input that showed it is a case here. The fuzz
 // inputs themselves are in the targets' seed corpora.
-#include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -41,9 +40,8 @@ const frame::ElementHeader* first_element(const ModuleFile& m, const std::functi
 // it, was stepped through as a pointer (an overflow, undefined behaviour).
 TEST(FuzzFindings, MisalignedAndWrappingDeclarationPointersAreRefused) {
   auto module = ModuleFile::open(test::test_module("test_elements"));
-  void* handle = dlopen(module->path().c_str(), RTLD_NOW | RTLD_NOLOAD);
-  ASSERT_NE(handle, nullptr);
-  auto& linkage = *static_cast<frame::Linkage*>(dlsym(handle, "Linkage"));
+  // The module is loaded from a private copy of its file; its Linkage is the one the host found.
+  frame::Linkage& linkage = module->linkage();
   frame::GaugeHeader& gauge = module->gauge();
   frame::ElementHeader& root = *module->root();
   auto* needle = reinterpret_cast<frame::NeedleElement*>(
@@ -93,7 +91,6 @@ TEST(FuzzFindings, MisalignedAndWrappingDeclarationPointersAreRefused) {
     EXPECT_TRUE(told) << found.front();
     EXPECT_EQ(module->check_declarations(), std::vector<std::string>{}) << "the image as built checks again";
   }
-  dlclose(handle);
 }
 
 // Seen while writing the ELF header target: an offset near 2^64 wrapped

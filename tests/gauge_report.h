@@ -179,7 +179,7 @@ struct ResolvedAreaCase {
 
 // The gauge's resolved areas, in order; none carries a help id or key event.
 template <size_t N>
-void expect_resolved_areas(const GaugeInstance& gauge, const ResolvedAreaCase (&areas)[N]) {
+void expect_resolved_areas(const GaugeRunner& gauge, const ResolvedAreaCase (&areas)[N]) {
   const auto& resolved = gauge.mouse().areas();
   ASSERT_EQ(resolved.size(), N);
   for (size_t i = 0; i < N; ++i) {
@@ -211,7 +211,7 @@ struct AreaCase {
 
 // The gauge's resolved areas, in the order the module declares them.
 template <size_t N>
-void expect_areas(const GaugeInstance& gauge, const AreaCase (&areas)[N]) {
+void expect_areas(const GaugeRunner& gauge, const AreaCase (&areas)[N]) {
   const auto& resolved = gauge.mouse().areas();
   ASSERT_EQ(resolved.size(), N);
   for (size_t i = 0; i < N; ++i) {

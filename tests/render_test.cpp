@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "host/draw/renderer.h"
 #include "host/probe/probe.h"
@@ -64,6 +65,43 @@ TEST(Render, ASwitchAtZeroLooksExactlyLikeItsBackground) {
     EXPECT_EQ(file->bitmap(0x1000)->pixels, file->bitmap(0x1100)->pixels) << module;
     EXPECT_NE(file->bitmap(0x1000)->pixels, file->bitmap(0x1101)->pixels) << module;
   }
+}
+
+// Drawing reads the description taken at load, so whatever a module does to
+// its own records later (here: moved, restyled, its text buffer scribbled
+// on) does not reach the picture; only the display state does.
+TEST(Render, DrawsFromTheDescriptionTakenAtLoadNotTheLiveRecords) {
+  auto s = session(test::test_module("test_elements"), {"set:105=42", "update"});
+  const Picture before = render(s, 2, Lighting::Day);
+  ASSERT_EQ(s->module().descriptions().size(), s->module().elements().size());
+  std::vector<std::vector<char>> saved;
+  for (const ElementInfo& info : s->module().elements()) {
+    const char* p = reinterpret_cast<const char*>(info.element);
+    saved.emplace_back(p, p + (info.element->kind == frame::ElementKind::String ? sizeof(frame::StringElement)
+                                                                                  : sizeof(frame::ElementHeader)));
+  }
+  for (size_t i = 0; i < s->module().elements().size(); ++i) {
+    frame::ElementHeader* e = s->module().elements()[i].element;
+    const ElementDescription& d = s->module().descriptions()[i];
+    EXPECT_EQ(d.position, e->position);
+    EXPECT_EQ(d.resource_id, e->resource_id);
+    EXPECT_EQ(d.image_flags, e->image_flags);
+    e->position = {e->position.x + 7, e->position.y + 5};
+    e->pivot = {e->pivot.x + 3, 0};
+    e->image_flags ^= frame::ImageFlags::Transparent;
+    e->resource_id += 1;
+    if (e->kind == frame::ElementKind::String) {
+      auto* str = reinterpret_cast<frame::StringElement*>(e);
+      EXPECT_EQ(d.string.font_face, "Courier New");
+      EXPECT_EQ(d.string.max_chars, str->max_chars);
+      str->foreground_rgb = 0xFF00FF;
+      str->box = {1, 1};
+      str->max_chars = 1;
+    }
+  }
+  EXPECT_EQ(render(s, 2, Lighting::Day).pixels, before.pixels);
+  for (size_t i = 0; i < saved.size(); ++i)
+    std::memcpy(static_cast<void*>(s->module().elements()[i].element), saved[i].data(), saved[i].size());
 }
 
 }  // namespace

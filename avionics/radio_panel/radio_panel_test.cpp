@@ -321,7 +321,7 @@ TunedInk tuned_ink(panel::ProbeSession& session, int element, uint32_t selection
 }
 
 // The stepping areas that send `events`, joined into one box.
-panel::test::Rect area_of(const panel::GaugeInstance& gauge, std::initializer_list<uint32_t> events) {
+panel::test::Rect area_of(const panel::GaugeRunner& gauge, std::initializer_list<uint32_t> events) {
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
   for (const panel::ResolvedArea& a : gauge.mouse().areas())
     for (uint32_t e : events)

@@ -406,7 +406,7 @@ TEST(AirspeedMach, KillWithoutInstallIsForwarded) {
 TEST(AirspeedMach, OnlyUpdateRoutineForwards) {
   panel::ProbeSession s(options());
   s.run("update");
-  const auto& log = s.gauge().service_log();
+  const auto& log = s.instance()->service_log();
   EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"update", "draw"}));
   EXPECT_TRUE(s.gauge().lookups().empty());
 }

@@ -170,12 +170,14 @@ int render_all(const panel::RenderOptions& o) {
     try {
       panel::ProbeOptions p = o.probe;
       p.module = file;
+      p.contained = true;
       auto session = std::make_unique<panel::ProbeSession>(p);
       if (std::string problem = gauge_picture_problem(session->module(), o.scale); !problem.empty()) {
         error_line("--scale " + format_scale(o.scale) + ": " + session->module().name() + " would be " + problem);
         continue;
       }
       session->run_all();
+      if (session->gauge().failed()) continue;  // the host has told why, in one line
       auto renderer = std::make_unique<panel::GaugeRenderer>(session->module(), o.scale);
       shots.push_back({std::move(session), std::move(renderer)});
     } catch (const std::exception& e) {
@@ -303,12 +305,16 @@ int run_render(const panel::RenderOptions& o) {
   if (o.all) return render_all(o);
   if (o.probe.module.empty()) return render_panel(o);
   try {
-    panel::ProbeSession session(o.probe);
+    // A headless picture runs the gauge contained, as the panel does.
+    panel::ProbeOptions contained = o.probe;
+    contained.contained = true;
+    panel::ProbeSession session(contained);
     if (std::string problem = gauge_picture_problem(session.module(), o.scale); !problem.empty()) {
       error_line("--scale " + format_scale(o.scale) + ": " + session.module().name() + " would be " + problem);
       return ExitBadInput;
     }
     session.run_all();
+    if (session.gauge().failed()) return ExitFailure;  // the host has told why, in one line
     std::string error;
     if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
                                 o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : int64_t(GaugeBackdropRgb), o.out, error)) {

@@ -1,7 +1,10 @@
 #include "panel_session.h"
 
 #include <cmath>
+#include <filesystem>
 #include <set>
+
+#include "host/load/regular_file.h"
 
 namespace panel {
 
@@ -13,11 +16,18 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   host_ = std::make_unique<Host>(with_panel_behaviour(options.make_source ? options.make_source() : make_simulated_aircraft()));
   host_->on_warning = options.on_warning;
   try {
-    view_ = std::make_unique<PanelView>(*host_, design, dir, options.scale);
+    view_ = std::make_unique<PanelView>(*host_, design, dir, options.scale, options.contained);
   } catch (const LayoutError& e) {
     throw LayoutError((options.layout_path.empty() ? std::string("--scale") : options.layout_path) + ": " + e.what());
   }
   view_->set_lighting(options.lighting);
+  if (options.watch) {
+    // The folders the placed gauges came from: the module folder, and any a layout names a file in.
+    std::vector<std::string> folders{dir};
+    for (const auto& p : view_->gauges()) folders.push_back(std::filesystem::path(p->path).parent_path().string());
+    watcher_ = std::make_unique<ModuleWatcher>(folders);
+    if (!watcher_->watching()) host_->warn(one_line(dir) + ": cannot watch the module folder; replaced modules are not reloaded");
+  }
   restart();
   // The source hears what the gauges read once they have all been updated once.
   std::set<uint32_t> seen;
@@ -47,6 +57,13 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   host_->systems().bind(bound_);
 }
 
+int PanelSession::reload_replaced_modules() {
+  if (!watcher_) return 0;
+  int reloaded = 0;
+  for (const std::string& path : watcher_->replaced()) reloaded += view_->reload(path);
+  return reloaded;
+}
+
 PanelSession::~PanelSession() = default;
 
 void PanelSession::write(uint32_t token, double value) {
@@ -71,6 +88,7 @@ void PanelSession::restart() {
 }
 
 void PanelSession::step(double dt_s, double real_dt_s) {
+  reload_replaced_modules();
   host_->advance(dt_s);
   if (player_) player_->step(host_->state(), host_->systems(), dt_s);
   view_->hold(real_dt_s >= 0 ? real_dt_s : dt_s);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/compose/panel_design.h"
+#include "host/compose/module_watcher.h"
 #include "host/compose/panel_view.h"
 #include "host/evaluate/host.h"
 #include "host/panel/scenario.h"
@@ -24,6 +25,10 @@ struct PanelSessionOptions {
   std::string scenario_path{};  // empty: no scenario
   double scale = 1.0;
   Lighting lighting = Lighting::Day;
+  // Each gauge in a worker process of its own (host/contain/contained_gauge.h).
+  bool contained = true;
+  // Reload a module whose file is replaced while the panel runs.
+  bool watch = false;
   // Hears the host's warnings from the start, those said while the panel loads included.
   std::function<void(const std::string&)> on_warning{};
   // Makes the source of the aircraft's variables; empty: the simulated aircraft.
@@ -50,6 +55,9 @@ class PanelSession {
   void run_until(double t_s, double dt_s);
   // Back to the start of the scenario (or the parked aircraft).
   void restart();
+  // With `watch`: reloads the gauges whose module files were replaced since
+  // the last look (every step looks). Returns how many were installed afresh.
+  int reload_replaced_modules();
 
   // The panel's own edits of a variable (the inspector's): set, and handed
   // to the source as a value written back.
@@ -64,6 +72,7 @@ class PanelSession {
   std::unique_ptr<ScenarioPlayer> player_;
   std::unique_ptr<PanelView> view_;
   std::vector<uint32_t> bound_;
+  std::unique_ptr<ModuleWatcher> watcher_;
 };
 
 }  // namespace panel

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "host/load/regular_file.h"
 #include "host/panel/layout.h"
 
 #include "host/evaluate/trial.h"
+#include "host/input/tooltips.h"
 
 namespace panel {
 
@@ -20,8 +22,9 @@ std::string picture_size_problem(double width_px, double height_px) {
   return text;
 }
 
-PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, double scale)
-    : host_(host), design_(design), scale_(scale > 0 ? scale : 1.0) {
+PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, double scale,
+                     bool contained)
+    : host_(host), design_(design), contained_(contained), scale_(scale > 0 ? scale : 1.0) {
   if (std::string problem = module_folder_problem(module_dir); !problem.empty())
     throw ModuleError(one_line(module_dir) + ": " + problem);
   // A design that states its size is told too large before any module loads.
@@ -35,9 +38,10 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       missing.push_back(g.module);
       continue;
     }
+    p->path = path;
     try {
       p->module = open_tried_module(path);
-      p->gauge = std::make_unique<GaugeInstance>(host_, *p->module);
+      start_gauge(*p);
     } catch (const ModuleError& e) {
       host_.warn(one_line(e.what()) + "; its place on the panel stays empty");
       p->module.reset();
@@ -79,6 +83,17 @@ void PanelView::check_picture_size() const {
     char size[96];
     std::snprintf(size, sizeof size, "the panel of %.0f x %.0f panel pixels at scale %g is ", design_.width, design_.height, scale_);
     throw LayoutError(size + problem);
+  }
+}
+
+void PanelView::start_gauge(Placed& p) {
+  if (contained_) {
+    auto c = std::make_unique<ContainedGauge>(host_, *p.module);
+    p.contained = c.get();
+    p.gauge = std::move(c);
+  } else {
+    p.contained = nullptr;
+    p.gauge = std::make_unique<GaugeInstance>(host_, *p.module);
   }
 }
 
@@ -125,20 +140,103 @@ void PanelView::rebuild_surfaces() {
     darken_for_night(dim);
     cairo_destroy(dim);
   }
-  for (auto& p : placed_) {
-    const frame::Size bg = p->module->background_size();
-    const double gauge_scale = bg.width > 0 ? p->width * scale_ / bg.width : scale_;
-    p->renderer = std::make_unique<GaugeRenderer>(*p->module, gauge_scale);
-    p->drawn_version = UINT64_MAX;
-  }
+  for (auto& p : placed_)
+    if (p->module) make_renderer(*p);
   frame_valid_ = false;
 }
 
+void PanelView::make_renderer(Placed& p) {
+  const frame::Size bg = p.module->background_size();
+  const double gauge_scale = bg.width > 0 ? p.width * scale_ / bg.width : scale_;
+  p.renderer = std::make_unique<GaugeRenderer>(*p.module, gauge_scale);
+  p.drawn_version = UINT64_MAX;
+}
+
 void PanelView::update() {
+  // Contained gauges run side by side: every worker is kicked, then each is collected.
   for (auto& p : placed_) {
-    p->gauge->update();
-    p->gauge->draw();
+    if (p->contained) {
+      p->contained->start_frame();
+    } else {
+      p->gauge->update();
+      p->gauge->draw();
+    }
   }
+  for (auto& p : placed_)
+    if (p->contained) p->contained->finish_frame();
+}
+
+namespace {
+
+// The place of a module whose replacement was refused: it runs nothing and
+// says why it stopped until a good file replaces it. It has no module, so
+// nothing may ask for one.
+class RefusedGauge final : public GaugeRunner {
+ public:
+  RefusedGauge(Host& host, std::string why) : host_(host), why_(std::move(why)) {}
+  void install(frame::HostParameter) override {}
+  void update() override {}
+  void generate(frame::HostParameter) override {}
+  void draw() override {}
+  void kill() override {}
+  bool installed() const override { return false; }
+  const ModuleFile& module() const override { throw std::logic_error("a refused gauge has no module"); }
+  Host& host() const override { return host_; }
+  const std::vector<ElementDisplay>& display() const override { return display_; }
+  uint64_t display_version() const override { return 1; }
+  const std::vector<uint32_t>& lookups() const override { return lookups_; }
+  const std::vector<MouseFunctionCall>& mouse_function_calls() const override { return calls_; }
+  const MouseRouter& mouse() const override { return mouse_; }
+  bool takes_clicks() const override { return false; }
+  void press(double, double, double) override {}
+  void hold(double) override {}
+  void release() override {}
+  uint32_t help_id_at(double, double) const override { return 0; }
+  frame::Cursor cursor_at(double, double) const override { return frame::Cursor::None; }
+  bool failed() const override { return true; }
+  const std::string& failure() const override { return why_; }
+
+ private:
+  Host& host_;
+  std::string why_;
+  std::vector<ElementDisplay> display_;
+  std::vector<uint32_t> lookups_;
+  std::vector<MouseFunctionCall> calls_;
+  MouseRouter mouse_;
+};
+
+}  // namespace
+
+int PanelView::reload(const std::string& path) {
+  std::error_code ec;
+  const auto wanted = std::filesystem::weakly_canonical(path, ec);
+  int reloaded = 0;
+  for (auto& p : placed_) {
+    if (std::filesystem::weakly_canonical(p->path, ec) != wanted) continue;
+    if (pressed_ == p.get()) pressed_ = nullptr;
+    // The old gauge goes first: its kill routine runs (contained, within its
+    // limit), its worker ends, and the old file is closed, so that the new
+    // one is loaded afresh even where it was rewritten in place.
+    if (p->gauge && p->gauge->installed()) p->gauge->kill();
+    p->gauge.reset();
+    p->contained = nullptr;
+    p->renderer.reset();
+    p->module.reset();
+    try {
+      p->module = open_tried_module(p->path);
+      start_gauge(*p);
+      p->gauge->install();
+      make_renderer(*p);
+      ++reloaded;
+      host_.tell(one_line(p->path) + ": replaced; its gauge is installed afresh");
+    } catch (const ModuleError& e) {
+      p->module.reset();
+      host_.tell(one_line(e.what()) + "; the replacement is refused and its place marked");
+      p->gauge = std::make_unique<RefusedGauge>(host_, "its replacement was refused: " + one_line(e.what()));
+    }
+    p->drawn_version = UINT64_MAX;
+  }
+  return reloaded;
 }
 
 PanelView::Rect PanelView::device_rect(const Placed& p) const {
@@ -157,8 +255,37 @@ void PanelView::draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& cli
   cairo_rectangle(cr, r.x, r.y, r.w, r.h);
   cairo_clip(cr);
   cairo_translate(cr, p.x * scale_, p.y * scale_);
-  p.renderer->draw(cr, p.gauge->display(), lighting_);
+  if (p.gauge->failed()) draw_failed(cr, p);
+  else p.renderer->draw(cr, p.gauge->display(), lighting_);
   cairo_restore(cr);
+}
+
+void PanelView::draw_failed(cairo_t* cr, const Placed& p) {
+  // A stopped gauge is shown plainly: a dark plate crossed in red, marked "FAILED".
+  const double w = p.width * scale_, h = p.height * scale_;
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_set_source_rgb(cr, 0.12, 0.05, 0.05);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.85, 0.12, 0.1);
+  cairo_set_line_width(cr, std::max(1.0, 2 * scale_));
+  const double inset = std::max(1.0, scale_);
+  cairo_rectangle(cr, inset, inset, w - 2 * inset, h - 2 * inset);
+  cairo_move_to(cr, inset, inset);
+  cairo_line_to(cr, w - inset, h - inset);
+  cairo_move_to(cr, w - inset, inset);
+  cairo_line_to(cr, inset, h - inset);
+  cairo_stroke(cr);
+  cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, std::max(6.0, std::min(h * 0.25, w / 5)));
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, "FAILED", &e);
+  const double tx = (w - e.width) / 2 - e.x_bearing, ty = (h - e.height) / 2 - e.y_bearing;
+  cairo_rectangle(cr, tx - 2, ty + e.y_bearing - 2, e.width + 4, e.height + 4);
+  cairo_set_source_rgb(cr, 0.12, 0.05, 0.05);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 1.0, 0.35, 0.3);
+  cairo_move_to(cr, tx, ty);
+  cairo_show_text(cr, "FAILED");
 }
 
 std::vector<PanelView::Rect> PanelView::draw(bool everything) {
@@ -196,7 +323,7 @@ const PanelView::Placed* PanelView::gauge_at(double x, double y, double& gx, dou
     const Placed& p = **it;
     const double px = x / scale_, py = y / scale_;
     if (px < p.x || py < p.y || px >= p.x + p.width || py >= p.y + p.height) continue;
-    const frame::Size bg = p.module->background_size();
+    const frame::Size bg = p.module ? p.module->background_size() : frame::Size{int(p.width), int(p.height)};
     gx = (px - p.x) * bg.width / p.width;
     gy = (py - p.y) * bg.height / p.height;
     return &p;
@@ -226,7 +353,16 @@ void PanelView::release() {
 uint32_t PanelView::help_id_at(double x, double y) const {
   double gx = 0, gy = 0;
   const Placed* p = gauge_at(x, y, gx, gy);
+  if (p && p->gauge->failed()) return FailedGaugeHelpId;
   return p ? p->gauge->help_id_at(gx, gy) : 0;
+}
+
+std::string PanelView::tooltip_at(double x, double y) const {
+  double gx = 0, gy = 0;
+  const Placed* p = gauge_at(x, y, gx, gy);
+  if (!p) return "";
+  if (p->gauge->failed()) return "This gauge has stopped: " + p->gauge->failure();
+  return tooltip_text(p->gauge->help_id_at(gx, gy));
 }
 
 frame::Cursor PanelView::cursor_at(double x, double y) const {
@@ -239,7 +375,7 @@ void PanelView::draw_hotspots(cairo_t* cr) const {
   cairo_save(cr);
   cairo_set_line_width(cr, 1.0);
   for (auto& p : placed_) {
-    if (!p->gauge->takes_clicks() && p->gauge->mouse().empty()) continue;
+    if (!p->module || (!p->gauge->takes_clicks() && p->gauge->mouse().empty())) continue;
     const frame::Size bg = p->module->background_size();
     const double sx = p->width * scale_ / std::max(1, bg.width), sy = p->height * scale_ / std::max(1, bg.height);
     for (const ResolvedArea& a : p->gauge->mouse().areas()) {

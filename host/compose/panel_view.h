@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/draw/renderer.h"
+#include "host/contain/contained_gauge.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/host.h"
 #include "host/load/module_file.h"
@@ -45,13 +46,19 @@ struct PanelDesign {
   std::vector<GaugeSlot> gauges;
 };
 
+// The help id a failed gauge's place shows; its tooltip is the failure.
+inline constexpr uint32_t FailedGaugeHelpId = 0xFFFFFFFFu;
+
 class PanelView {
  public:
   // Loads every module of the design; one that is missing or refused is
   // told once (through the host's warnings) and its place left empty.
+  // Contained, each gauge runs in a worker process of its own
+  // (host/contain/contained_gauge.h); otherwise in this process.
   // Throws ModuleError when the module folder cannot be used, and
   // LayoutError when the panel at this scale is too large a picture.
-  PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, double scale = 1.0);
+  PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, double scale = 1.0,
+            bool contained = false);
   ~PanelView();
 
   Host& host() { return host_; }
@@ -84,11 +91,24 @@ class PanelView {
   void release();
   uint32_t help_id_at(double x, double y) const;
   frame::Cursor cursor_at(double x, double y) const;
+  // The tooltip over a device point: the host's text for the area's help id,
+  // or why the gauge there failed.
+  std::string tooltip_at(double x, double y) const;
+
+  // A module file of the panel was replaced: every gauge placed from it is
+  // killed and installed afresh from the new file, and its place redrawn.
+  // A replacement that fails its checks or trial is refused in one line
+  // (through the host's warnings) and its place marked as failed. Returns
+  // the number of gauges installed afresh.
+  int reload(const std::string& path);
+  bool contained() const { return contained_; }
 
   struct Placed {
     GaugeSlot placement;
+    std::string path;  // the module file
     std::unique_ptr<ModuleFile> module;
-    std::unique_ptr<GaugeInstance> gauge;
+    std::unique_ptr<GaugeRunner> gauge;
+    ContainedGauge* contained = nullptr;  // the same gauge, when it runs in a worker
     std::unique_ptr<GaugeRenderer> renderer;
     double x = 0, y = 0, width = 0, height = 0;  // panel pixels
     uint64_t drawn_version = UINT64_MAX;
@@ -105,10 +125,14 @@ class PanelView {
  private:
   void rebuild_surfaces();
   void check_picture_size() const;  // throws LayoutError
+  void make_renderer(Placed& p);
+  void start_gauge(Placed& p);
   void draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip);
+  void draw_failed(cairo_t* cr, const Placed& p);
 
   Host& host_;
   PanelDesign design_;
+  bool contained_ = false;
   double scale_ = 1.0;
   Lighting lighting_ = Lighting::Day;
   std::vector<std::unique_ptr<Placed>> placed_;

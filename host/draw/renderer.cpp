@@ -137,22 +137,23 @@ void snap_to_device_pixel(cairo_t* cr, double& x, double& y) {
 
 }  // namespace
 
-void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting,
+void GaugeRenderer::draw_string(cairo_t* cr, const ElementDescription& e, const ElementDisplay& d, Lighting lighting,
                                 std::vector<Box>& earlier_boxes) {
+  const StringStyle& s = e.string;
   const double* tint = nullptr;
-  if (tint_for(s.header.image_flags, lighting) == Tint::NightPanel) tint = NightPanel;
-  else if (tint_for(s.header.image_flags, lighting) == Tint::NightLuminous) tint = NightLuminous;
-  const double x = s.header.position.x * scale_, y = s.header.position.y * scale_;
+  if (tint_for(e.image_flags, lighting) == Tint::NightPanel) tint = NightPanel;
+  else if (tint_for(e.image_flags, lighting) == Tint::NightLuminous) tint = NightLuminous;
+  const double x = e.position.x * scale_, y = e.position.y * scale_;
   const double w = s.box.width * scale_, h = s.box.height * scale_;
   // Boxes overlap where a gauge packs its lines tightly (a rule just above a
   // frequency): a box's fill leaves the boxes of the strings drawn before it
   // alone, so it never shaves the tops off their characters.
   cairo_save(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  for (const Box& e : earlier_boxes) {
-    if (e.x >= x + w || e.x + e.w <= x || e.y >= y + h || e.y + e.h <= y) continue;
+  for (const Box& b : earlier_boxes) {
+    if (b.x >= x + w || b.x + b.w <= x || b.y >= y + h || b.y + b.h <= y) continue;
     cairo_rectangle(cr, x, y, w, h);
-    cairo_rectangle(cr, e.x, e.y, e.w, e.h);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     cairo_clip(cr);
   }
   cairo_rectangle(cr, x, y, w, h);
@@ -161,7 +162,7 @@ void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, cons
   cairo_restore(cr);
   earlier_boxes.push_back({x, y, w, h});
   if (d.text.empty()) return;
-  const Font& f = font(s.font_face, s.font_weight);
+  const Font& f = font(s.font_face.c_str(), s.font_weight);
   const TextGrid grid = lay_out_text(x, y, w, h, s.max_chars, d.text.size(), s.draw_text_flags, f.metrics);
   if (!(grid.em > 0)) return;
   cairo_save(cr);
@@ -188,12 +189,12 @@ void GaugeRenderer::draw_string(cairo_t* cr, const frame::StringElement& s, cons
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting) {
-  const auto& elements = module_.elements();
+  const auto& elements = module_.descriptions();
   std::vector<Box> string_boxes;
   for (size_t i = 0; i < display.size() && i < elements.size(); ++i) {
     const ElementDisplay& d = display[i];
     if (!d.drawn) continue;
-    const frame::ElementHeader* e = elements[i].element;
+    const ElementDescription* e = &elements[i];
     const bool transparent = (e->image_flags & frame::ImageFlags::Transparent) != 0;
     const Tint tint = tint_for(e->image_flags, lighting);
     const double x = e->position.x * scale_, y = e->position.y * scale_;
@@ -224,7 +225,7 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
         }
         break;
       case frame::ElementKind::String:
-        draw_string(cr, *reinterpret_cast<const frame::StringElement*>(e), d, lighting, string_boxes);
+        draw_string(cr, *e, d, lighting, string_boxes);
         break;
       case frame::ElementKind::MovingImage: {
         cairo_surface_t* strip = prepared(e->resource_id, transparent, tint);

@@ -48,7 +48,7 @@ class GaugeRenderer {
   struct Box {
     double x, y, w, h;  // device pixels
   };
-  void draw_string(cairo_t* cr, const frame::StringElement& s, const ElementDisplay& d, Lighting lighting,
+  void draw_string(cairo_t* cr, const ElementDescription& e, const ElementDisplay& d, Lighting lighting,
                    std::vector<Box>& earlier_boxes);
 
   const ModuleFile& module_;

@@ -41,6 +41,13 @@ void zero_var(frame::ModuleVar& var) { std::memset(&var.value, 0, sizeof var.val
 
 }  // namespace
 
+void GaugeRunner::press(double x, double y) { press(x, y, host().state().time_s); }
+
+const std::string& GaugeRunner::failure() const {
+  static const std::string none;
+  return none;
+}
+
 struct GaugeInstance::Runtime {
   const ElementInfo* info = nullptr;
   std::unique_ptr<Calibration> calibration;
@@ -341,6 +348,7 @@ void GaugeInstance::act(int area) {
     CallScope scope(host_, this);
     frame::Point point{int32_t(held_x_), int32_t(held_y_)};
     append_bounded(mouse_function_calls_, MouseFunctionCall{a.entry, a.function(&point, a.mouse_flags)}, MouseCallLogKeep);
+    ++mouse_function_call_count_;
   } else if (a.key_event != 0) {
     // The host sends a child's key event with the value 0.
     host_.send_key_event(a.key_event, 0);

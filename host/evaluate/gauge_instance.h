@@ -12,13 +12,15 @@
 #include "frame/gauge.h"
 #include "host/evaluate/calibration.h"
 #include "host/evaluate/display.h"
+#include "host/evaluate/gauge_outputs.h"
+#include "host/evaluate/gauge_runner.h"
 #include "host/evaluate/host.h"
 #include "host/input/mouse.h"
 #include "host/load/module_file.h"
 
 namespace panel {
 
-class GaugeInstance {
+class GaugeInstance final : public GaugeRunner {
  public:
   GaugeInstance(Host& host, const ModuleFile& module);
   ~GaugeInstance();
@@ -27,20 +29,20 @@ class GaugeInstance {
 
   // The module's lifecycle, as the host drives it: query, install and
   // initialize; then update, generate and draw per frame; kill at the end.
-  void install(frame::HostParameter parameter = 0);
-  void update();
-  void generate(frame::HostParameter parameter = 0);
-  void draw();
-  void kill();
-  bool installed() const { return installed_; }
+  void install(frame::HostParameter parameter = 0) override;
+  void update() override;
+  void generate(frame::HostParameter parameter = 0) override;
+  void draw() override;
+  void kill() override;
+  bool installed() const override { return installed_; }
 
-  const ModuleFile& module() const { return module_; }
-  Host& host() const { return host_; }
-  const std::vector<ElementDisplay>& display() const { return display_; }
+  const ModuleFile& module() const override { return module_; }
+  Host& host() const override { return host_; }
+  const std::vector<ElementDisplay>& display() const override { return display_; }
   // Grows whenever an update changes what the gauge shows.
-  uint64_t display_version() const { return display_version_; }
+  uint64_t display_version() const override { return display_version_; }
   // Tokens the module looked up itself during the last update.
-  const std::vector<uint32_t>& lookups() const { return lookups_; }
+  const std::vector<uint32_t>& lookups() const override { return lookups_; }
   // The element-list and mouse-list services the module called, in order
   // ("install(7)", "mouse_list_register", ...): the lifecycle as the host saw
   // it. Only the most recent entries are kept (at least ServiceLogKeep), since
@@ -53,24 +55,24 @@ class GaugeInstance {
   // most recent calls are kept, at least MouseCallLogKeep of them: more than
   // an hour of a held knob repeating.
   static constexpr size_t MouseCallLogKeep = 50000;
-  struct MouseFunctionCall {
-    int entry;
-    int32_t returned;
-  };
-  const std::vector<MouseFunctionCall>& mouse_function_calls() const { return mouse_function_calls_; }
+  using MouseFunctionCall = panel::MouseFunctionCall;
+  const std::vector<MouseFunctionCall>& mouse_function_calls() const override { return mouse_function_calls_; }
+  // How many mouse functions were called in all, those no longer kept included.
+  uint64_t mouse_function_call_count() const { return mouse_function_call_count_; }
 
   // The mouse. Coordinates are gauge pixels (of the background bitmap).
-  const MouseRouter& mouse() const { return mouse_; }
-  bool takes_clicks() const { return mouse_registered_ && !mouse_.empty(); }
+  const MouseRouter& mouse() const override { return mouse_; }
+  bool takes_clicks() const override { return mouse_registered_ && !mouse_.empty(); }
+  bool mouse_registered() const { return mouse_registered_; }
   // A left press: acts at once on the child under the point. Repeats count
   // from `now_s` on the caller's clock (host time when not given).
-  void press(double x, double y, double now_s);
-  void press(double x, double y) { press(x, y, host_.state().time_s); }
+  void press(double x, double y, double now_s) override;
+  using GaugeRunner::press;
   // While held: acts again when the area repeats and its time has come.
-  void hold(double now_s);
-  void release();
-  uint32_t help_id_at(double x, double y) const;
-  frame::Cursor cursor_at(double x, double y) const;
+  void hold(double now_s) override;
+  void release() override;
+  uint32_t help_id_at(double x, double y) const override;
+  frame::Cursor cursor_at(double x, double y) const override;
 
   // Called by the host's services on behalf of the module.
   void service_element_list(const char* routine, frame::HostParameter parameter, bool has_parameter);
@@ -103,6 +105,7 @@ class GaugeInstance {
   const frame::MouseArea* mouse_list_ = nullptr;
   bool mouse_registered_ = false;
   std::vector<MouseFunctionCall> mouse_function_calls_;
+  uint64_t mouse_function_call_count_ = 0;
   int held_area_ = -1;
   double next_repeat_s_ = 0;
   double held_x_ = 0, held_y_ = 0;

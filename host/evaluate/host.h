@@ -42,6 +42,8 @@ class Host {
   // The latest key events, oldest first (see KeyEventLogKeep). A listener
   // that needs every event listens on on_key_event.
   const std::vector<KeyEvent>& key_events() const { return key_events_; }
+  // Drops the log (a gauge's worker hands its key events on and forgets them).
+  void forget_key_events() { key_events_.clear(); }
   // Called after every key event (the inspector's log listens here).
   std::function<void(const KeyEvent&)> on_key_event;
 
@@ -50,6 +52,8 @@ class Host {
 
   // Where a module's problems at run time are told (once each).
   void warn(const std::string& message);
+  // The same, told every time (a gauge that stops, a module reloaded).
+  void tell(const std::string& message);
   std::function<void(const std::string&)> on_warning;
 
   // The table placed in every module's ImportTable.

@@ -148,6 +148,11 @@ void Host::warn(const std::string& message) {
   else std::fprintf(stderr, "%s\n", message.c_str());
 }
 
+void Host::tell(const std::string& message) {
+  if (on_warning) on_warning(message);
+  else std::fprintf(stderr, "%s\n", message.c_str());
+}
+
 void Host::attach(GaugeInstance* instance) {
   for (GaugeInstance* other : instances_)
     if (&other->module().gauge() == &instance->module().gauge())

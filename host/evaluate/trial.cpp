@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -234,8 +238,28 @@ std::vector<std::string> tried_problems(const std::string& path, const TrialLimi
   return problems;
 }
 
-std::unique_ptr<ModuleFile> open_tried_module(const std::string& path) {
+std::vector<std::string> tried_problems_once(const std::string& path) {
+  // A file is known by its identity and its change time: the same file is
+  // tried once however often it is asked for (a panel that places every
+  // module in rows opens each one twice), and a replaced file is tried afresh.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return tried_problems(path);
+  using Key = std::tuple<std::string, dev_t, ino_t, off_t, int64_t, int64_t>;
+  const Key key{path, st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)};
+  static std::mutex mutex;
+  static std::map<Key, std::vector<std::string>> tried;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = tried.find(key); it != tried.end()) return it->second;
+  }
   auto problems = tried_problems(path);
+  std::lock_guard lock(mutex);
+  tried[key] = problems;
+  return problems;
+}
+
+std::unique_ptr<ModuleFile> open_tried_module(const std::string& path) {
+  auto problems = tried_problems_once(path);
   if (!problems.empty()) {
     std::string message = path + ": " + problems.front();
     if (problems.size() > 1) message += " (and " + std::to_string(problems.size() - 1) + " more problems)";

@@ -30,7 +30,11 @@ struct TrialLimits {
 // Empty for a good module.
 std::vector<std::string> tried_problems(const std::string& path, const TrialLimits& limits = {});
 
-// Opens a module that passed its trial. Throws ModuleError naming the file
+// The same, remembered for as long as the file stays the same (same file,
+// size and change time): a file is tried once per process.
+std::vector<std::string> tried_problems_once(const std::string& path);
+
+// Opens a module that passed its trial (tried once per file, as above). Throws ModuleError naming the file
 // and the first problem.
 std::unique_ptr<ModuleFile> open_tried_module(const std::string& path);
 

@@ -47,6 +47,13 @@ void MouseRouter::set_list(const frame::MouseArea* list, frame::Size declared, f
   }
 }
 
+void MouseRouter::set_areas(std::vector<ResolvedArea> areas) {
+  areas_ = std::move(areas);
+  roots_.clear();
+  for (size_t i = 0; i < areas_.size(); ++i)
+    if (areas_[i].parent < 0) roots_.push_back(int(i));
+}
+
 int MouseRouter::area_at(double x, double y) const {
   int found = -1;
   const std::vector<int>* level = &roots_;

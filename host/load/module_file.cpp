@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string_view>
 
@@ -179,9 +183,115 @@ namespace {
 
 struct PhdrSearch {
   const link_map* map;
-  std::vector<std::pair<uintptr_t, uintptr_t>>* notes;
   std::vector<std::tuple<uintptr_t, uintptr_t, uint32_t>>* loads;
 };
+
+// The note segments of a module file as they lie on disk: the bitmaps are
+// read from the file itself, so nothing of the loaded image (which the
+// module's code may change) is trusted for them. The header was checked
+// before, so every segment lies inside the file.
+// The whole file copied into anonymous memory; -1 when it cannot be read.
+int private_copy(const std::string& path) {
+  // Opened without waiting and held to the checks' limits, as the file
+  // may have been replaced since it was checked.
+  const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return -1;
+  struct stat st {};
+  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > MaxModuleFileBytes) {
+    close(in);
+    return -1;
+  }
+  const int out = memfd_create("module", MFD_CLOEXEC);
+  bool ok = out >= 0;
+  char buffer[65536];
+  uint64_t copied = 0;
+  while (ok) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    copied += uint64_t(n);
+    if (copied > MaxModuleFileBytes) {
+      ok = false;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(out, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) done += w;
+    }
+  }
+  close(in);
+  if (!ok) {
+    if (out >= 0) close(out);
+    return -1;
+  }
+  return out;
+}
+
+// The private copies in use, by the identity of the file they copy (its
+// path, device, inode, size and change time). A copy stays open as long as
+// a module loaded from it is: the loader knows an image by the name it was
+// opened under ("/proc/self/fd/N"), so that name must not come back for
+// another file while this one is loaded, and must come back for the same one.
+struct SharedCopy {
+  int fd;
+  int users;
+};
+std::mutex copies_mutex;
+std::map<std::string, SharedCopy>& copies() {
+  static std::map<std::string, SharedCopy> in_use;
+  return in_use;
+}
+
+int acquire_copy(const std::string& path, std::string& key) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  key = path + "|" + std::to_string(st.st_dev) + "|" + std::to_string(st.st_ino) + "|" + std::to_string(st.st_size) +
+        "|" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  std::lock_guard lock(copies_mutex);
+  auto it = copies().find(key);
+  if (it != copies().end()) {
+    ++it->second.users;
+    return it->second.fd;
+  }
+  const int fd = private_copy(path);
+  if (fd < 0) {
+    key.clear();
+    return -1;
+  }
+  copies()[key] = {fd, 1};
+  return fd;
+}
+
+void release_copy(const std::string& key) {
+  std::lock_guard lock(copies_mutex);
+  auto it = copies().find(key);
+  if (it == copies().end() || --it->second.users > 0) return;
+  close(it->second.fd);
+  copies().erase(it);
+}
+
+std::vector<std::string> read_file_notes(const std::string& path) {
+  std::vector<std::string> notes;
+  std::ifstream f(path, std::ios::binary);
+  Elf64_Ehdr header;
+  if (!f.read(reinterpret_cast<char*>(&header), sizeof header)) return notes;
+  std::vector<Elf64_Phdr> phdrs(header.e_phnum);
+  f.seekg(std::streamoff(header.e_phoff));
+  if (!f.read(reinterpret_cast<char*>(phdrs.data()), std::streamsize(phdrs.size() * sizeof(Elf64_Phdr)))) return notes;
+  for (const Elf64_Phdr& ph : phdrs) {
+    if (ph.p_type != PT_NOTE || ph.p_filesz == 0) continue;
+    std::string bytes(ph.p_filesz, '\0');
+    f.seekg(std::streamoff(ph.p_offset));
+    if (!f.read(bytes.data(), std::streamsize(bytes.size()))) continue;
+    notes.push_back(std::move(bytes));
+  }
+  return notes;
+}
 
 int collect_segments(dl_phdr_info* info, size_t, void* data) {
   auto* search = static_cast<PhdrSearch*>(data);
@@ -193,12 +303,34 @@ int collect_segments(dl_phdr_info* info, size_t, void* data) {
     const ElfW(Phdr)& ph = info->dlpi_phdr[i];
     uintptr_t begin = info->dlpi_addr + ph.p_vaddr;
     if (ph.p_type == PT_LOAD) search->loads->emplace_back(begin, begin + ph.p_memsz, ph.p_flags);
-    if (ph.p_type == PT_NOTE) search->notes->emplace_back(begin, begin + ph.p_memsz);
   }
   return 1;
 }
 
 }  // namespace
+
+ElementDescription describe_element(const frame::ElementHeader& e, int index, int parent) {
+  ElementDescription d{.index = index,
+                       .parent = parent,
+                       .kind = e.kind,
+                       .position = e.position,
+                       .pivot = e.pivot,
+                       .image_flags = e.image_flags,
+                       .resource_id = e.resource_id};
+  if (e.kind == frame::ElementKind::Icon) d.state_count = reinterpret_cast<const frame::IconElement&>(e).state_count;
+  if (e.kind == frame::ElementKind::String) {
+    const auto& s = reinterpret_cast<const frame::StringElement&>(e);
+    d.string = {.box = s.box,
+                .foreground_rgb = s.foreground_rgb,
+                .background_rgb = s.background_rgb,
+                .highlight_rgb = s.highlight_rgb,
+                .font_face = std::string(s.font_face, strnlen(s.font_face, frame::FontNameLength)),
+                .font_weight = s.font_weight,
+                .draw_text_flags = s.draw_text_flags,
+                .max_chars = s.max_chars};
+  }
+  return d;
+}
 
 std::string hex_id(int64_t id) {
   char buf[32];
@@ -235,12 +367,13 @@ const Bitmap* ModuleFile::bitmap(int32_t id) const {
 }
 
 frame::Size ModuleFile::background_size() const {
-  const Bitmap* b = elements_.empty() ? nullptr : bitmap(root()->resource_id);
+  const Bitmap* b = descriptions_.empty() ? nullptr : bitmap(descriptions_.front().resource_id);
   return b ? frame::Size{b->width, b->height} : frame::Size{0, 0};
 }
 
 ModuleFile::~ModuleFile() {
   if (handle_) dlclose(handle_);
+  if (!copy_key_.empty()) release_copy(copy_key_);
 }
 
 std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path) {
@@ -271,9 +404,26 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
     out.push_back(e);
     return;
   }
-  // A path without a slash would make the loader search the library path.
-  std::string load_path = path_.find('/') == std::string::npos ? "./" + path_ : path_;
+  // The loader maps a private copy of the file: a module file rewritten in
+  // place while the panel runs (a rebuild) then never changes the image the
+  // host has loaded under it, and every opening loads the file as it is now
+  // (the loader would hand back an image it already has of the same file).
+  // The same file opened again while loaded shares the copy, and so the
+  // loaded image and its module state, as one loaded module.
+  const int copy = acquire_copy(path_, copy_key_);
+  if (copy < 0) {
+    out.push_back("cannot be read");
+    return;
+  }
+  const std::string load_path = "/proc/self/fd/" + std::to_string(copy);
+  // The copy is what runs: it is checked again, in case the file changed
+  // between the check above and the copying.
+  if (std::string e = check_elf_file(load_path); !e.empty()) {
+    out.push_back(e);
+    return;
+  }
   handle_ = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  notes_path_ = load_path;
   if (!handle_) {
     const char* why = dlerror();
     out.push_back(std::string("cannot be loaded: ") + (why ? why : "unknown reason"));
@@ -285,7 +435,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
     return;
   }
   std::vector<std::tuple<uintptr_t, uintptr_t, uint32_t>> loads;
-  PhdrSearch search{map, &notes_, &loads};
+  PhdrSearch search{map, &loads};
   dl_iterate_phdr(collect_segments, &search);
   for (auto [b, e, flags] : loads) segments_.push_back({b, e, bool(flags & PF_R), bool(flags & PF_W), bool(flags & PF_X)});
   collect_declaration_problems(out);
@@ -301,6 +451,7 @@ std::vector<std::string> ModuleFile::check_declarations() {
   imports_ = nullptr;
   gauge_ = nullptr;
   elements_.clear();
+  descriptions_.clear();
   collect_declaration_problems(found);
   return found;
 }
@@ -394,7 +545,8 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
   }
   bitmaps_read_ = true;
   const size_t first_problem = out.size();
-  for (auto [begin, end] : notes_) {
+  for (const std::string& note : read_file_notes(notes_path_.empty() ? path_ : notes_path_)) {
+    const auto begin = reinterpret_cast<uintptr_t>(note.data()), end = begin + note.size();
     uintptr_t at = begin;
     while (at + 12 <= end) {
       uint32_t words[3];
@@ -402,7 +554,7 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
       const uint64_t name_size = words[0], desc_size = words[1];
       const uint64_t name_padded = (name_size + 3) & ~uint64_t(3);
       const uint64_t desc_padded = (desc_size + 3) & ~uint64_t(3);
-      if (at + 12 + name_padded + desc_padded > end) break;
+      if (name_padded > end - at - 12 || desc_padded > end - at - 12 - name_padded) break;
       const char* name = reinterpret_cast<const char*>(at + 12);
       const auto* desc = reinterpret_cast<const uint8_t*>(at + 12 + name_padded);
       if (name_size == sizeof BitmapNoteName && std::memcmp(name, BitmapNoteName, sizeof BitmapNoteName) == 0) {
@@ -553,6 +705,7 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
       if (i > MaxFailureRecords) out.push_back(where + ": its failure list is not ended");
     }
     elements_.push_back({e, index, parent});
+    descriptions_.push_back(describe_element(*e, index, parent));
     if (e->children) {
       std::vector<frame::ElementHeader*> kids;
       size_t i = 0;

@@ -17,6 +17,7 @@
 
 #include "frame/gauge.h"
 #include "host/load/bitmap.h"
+#include "host/load/element_description.h"
 #include "host/load/module_name.h"
 
 namespace panel {
@@ -55,9 +56,13 @@ class ModuleFile {
   const std::string& path() const { return path_; }
   const std::string& name() const { return name_; }  // the deliverable: the file name without ".so"
   frame::GaugeHeader& gauge() const { return *gauge_; }
+  frame::Linkage& linkage() const { return *linkage_; }
   frame::ImportTable& imports() const { return *imports_; }
   frame::ElementHeader* root() const { return elements_.front().element; }
   const std::vector<ElementInfo>& elements() const { return elements_; }
+  // The elements as drawing sees them, in tree order, taken when the module
+  // was opened.
+  const std::vector<ElementDescription>& descriptions() const { return descriptions_; }
   const std::map<int32_t, Bitmap>& bitmaps() const { return bitmaps_; }
   const Bitmap* bitmap(int32_t id) const;
   frame::Size background_size() const;
@@ -92,13 +97,15 @@ class ModuleFile {
 
   std::string path_;
   std::string name_;
+  std::string notes_path_;  // the private copy the notes are read from
+  std::string copy_key_;    // the private copy the loader mapped (see acquire_copy)
   void* handle_ = nullptr;
   std::vector<Segment> segments_;
-  std::vector<std::pair<uintptr_t, uintptr_t>> notes_;
   frame::Linkage* linkage_ = nullptr;
   frame::ImportTable* imports_ = nullptr;
   frame::GaugeHeader* gauge_ = nullptr;
   std::vector<ElementInfo> elements_;
+  std::vector<ElementDescription> descriptions_;
   std::map<int32_t, Bitmap> bitmaps_;
   std::set<int32_t> malformed_;
   bool bitmaps_read_ = false;

@@ -90,7 +90,13 @@ ProbeSession::ProbeSession(const ProbeOptions& options, const ModuleFile& module
 void ProbeSession::install() {
   host_ = std::make_unique<Host>(options_.systems ? with_panel_behaviour(make_simulated_aircraft()) : std::make_unique<NoSystems>());
   host_->on_key_event = [this](const KeyEvent& k) { key_events_.push_back(k); };
-  gauge_ = std::make_unique<GaugeInstance>(*host_, *module_);
+  if (options_.contained) {
+    gauge_ = std::make_unique<ContainedGauge>(*host_, *module_);
+  } else {
+    auto instance = std::make_unique<GaugeInstance>(*host_, *module_);
+    instance_ = instance.get();
+    gauge_ = std::move(instance);
+  }
   gauge_->install();
 }
 
@@ -244,10 +250,11 @@ nlohmann::ordered_json ProbeSession::report() const {
   for (const KeyEvent& k : key_events_) events.push_back({{"id", k.id}, {"value", k.value}});
   out["key_events"] = events;
   auto calls = nlohmann::ordered_json::array();
-  for (const GaugeInstance::MouseFunctionCall& c : gauge_->mouse_function_calls())
+  for (const MouseFunctionCall& c : gauge_->mouse_function_calls())
     calls.push_back({{"area", c.entry}, {"returned", c.returned}});
   out["mouse_functions"] = calls;
   out["lookups"] = gauge_->lookups();
+  if (gauge_->failed()) out["failure"] = gauge_->failure();
   return out;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/draw/renderer.h"
+#include "host/contain/contained_gauge.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/host.h"
 #include "host/evaluate/trial.h"
@@ -31,6 +32,9 @@ struct ProbeOptions {
   std::vector<std::string> actions{};
   // The most host steps one update or hold may take; more is refused.
   uint64_t max_steps = 1000000;
+  // Runs the gauge in a worker process of its own, as a panel does; the
+  // report is the same (plus "failure" once a routine has failed).
+  bool contained = false;
 };
 
 inline constexpr double DefaultUpdateInterval_s = 1.0 / 18.0;
@@ -58,7 +62,9 @@ class ProbeSession {
   nlohmann::json json() const;
   // The same report with its keys in the documented order, for printing.
   nlohmann::ordered_json report() const;
-  GaugeInstance& gauge() { return *gauge_; }
+  GaugeRunner& gauge() { return *gauge_; }
+  // The gauge when it runs in this process; null when contained.
+  GaugeInstance* instance() { return instance_; }
   Host& host() { return *host_; }
   const ModuleFile& module() const { return *module_; }
 
@@ -68,7 +74,8 @@ class ProbeSession {
   std::unique_ptr<ModuleFile> owned_module_;
   const ModuleFile* module_ = nullptr;
   std::unique_ptr<Host> host_;
-  std::unique_ptr<GaugeInstance> gauge_;
+  std::unique_ptr<GaugeRunner> gauge_;
+  GaugeInstance* instance_ = nullptr;
   double dt_s_ = DefaultUpdateInterval_s;
   bool holding_ = false;
   std::vector<KeyEvent> key_events_;  // every one of the whole probe (the host keeps only the latest)

@@ -45,6 +45,7 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
     }
   }
   s.lighting = o.night ? Lighting::Night : Lighting::Day;
+  s.watch = o.watch;
   if (o.flightgear) {
     flightgear::FlightGearOptions fg{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
                                      .udp_port = o.flightgear_port};
@@ -453,7 +454,7 @@ void PanelWindow::update_pointer() {
   const double now = clock_.step_time_s();
   hover_.observe(on_panel && !pressed_on_panel_ ? view.help_id_at(fx, fy) : 0, now);
   if (const uint32_t help = hover_.showing(now)) {
-    const std::string text = tooltip_text(help);
+    const std::string text = help == FailedGaugeHelpId ? view.tooltip_at(fx, fy) : tooltip_text(help);
     if (!text.empty()) {
       ImGui::BeginTooltip();
       ImGui::TextUnformatted(text.c_str());

@@ -18,6 +18,7 @@ struct WindowOptions {
   bool night = false;         // start in night lighting
   double window_scale = 1.0;  // the window's first size: screen points per panel pixel (fitted to the screen)
   bool inspector = false;     // start with the inspector open
+  bool watch = false;         // reload a gauge whose module file is replaced while the window runs
   // FlightGear drives the panel instead of the simulated aircraft: its lines
   // are listened for on flightgear_address (loopback unless the user names
   // another) at flightgear_port (0: the mapping's), clicks go to its

@@ -31,6 +31,9 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--flightgear-address", o.flightgear_address,
                  "The address to listen on and to find FlightGear's property server at (default 127.0.0.1)");
   app.add_option("--flightgear-mapping", o.flightgear_mapping, "The FlightGear mapping (default: the shipped flightgear.toml)");
+  app.add_flag("--watch", o.watch,
+               "Watch the module files: a gauge whose file is replaced (say, rebuilt) is reloaded within a second; "
+               "a broken replacement is refused and its place marked");
   app.add_option("--screenshot", o.screenshot_path, "Write the window's frame to this PNG after --after seconds, then close");
   app.add_option("--after", o.screenshot_after_s, "Seconds of the window's clock before --screenshot (default 1)")
       ->check(CLI::Range(0.0, 3600.0));

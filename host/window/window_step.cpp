@@ -7,6 +7,8 @@ void step_panel(PanelSession& session, const FlightPace& pace, double dt_s) {
     session.step(dt_s * pace.time_scale, dt_s);
     return;
   }
+  // A replaced module is reloaded while the flight is paused too.
+  session.reload_replaced_modules();
   session.host().state().time_s += dt_s;
   session.view().hold(dt_s);
   session.view().update();

@@ -151,8 +151,8 @@ struct SessionSoak {
 // costs once (a cache filled, memory the allocator keeps) is paid before the
 // figures are taken, then `count` times spread evenly over the rest of the
 // run, so that only what it leaves behind each time shows as growth.
-// Reloading a module and a contained crash of a gauge join this table as
-// rounds of their own.
+// A contained crash of a gauge is yet to join this table as a round of its
+// own.
 struct SoakRound {
   const char* name;
   uint64_t count;  // after warm-up; a round that toggles runs an even number of times, to end as it began
@@ -187,6 +187,15 @@ std::vector<SoakRound> session_rounds(uint64_t clicks, uint64_t updates) {
        }},
       // The flight started again from the parked aircraft.
       {"restart", std::max<uint64_t>(1, updates / 100000), [](SessionSoak& s) { s.session.restart(); }},
+      // A random gauge's module reloaded from its file, as --watch does when
+      // the file is replaced: its worker ends and a new one installs it.
+      {"reload", std::max<uint64_t>(1, updates / 50000),
+       [](SessionSoak& s) {
+         const auto& gauges = s.session.view().gauges();
+         if (gauges.empty()) return;
+         const std::string path = gauges[std::uniform_int_distribution<size_t>(0, gauges.size() - 1)(s.rng)]->path;
+         s.session.view().reload(path);
+       }},
   };
 }
 

@@ -37,8 +37,9 @@ std::string shipped_layout() {
 // The panel every test shows: the shipped layout (or every module in rows),
 // the aircraft parked, the flight paused, so that a moment of it is the same
 // in the window and in the headless reference.
-PanelSessionOptions panel_options(double scale, Lighting lighting, const std::string& layout) {
+PanelSessionOptions panel_options(double scale, Lighting lighting, const std::string& layout, const std::string& module_dir = {}) {
   PanelSessionOptions o;
+  o.module_dir = module_dir;
   o.layout_path = layout;
   o.scale = scale;
   o.lighting = lighting;
@@ -59,8 +60,9 @@ std::vector<std::string> panel_args(const std::string& layout, bool parked = tru
 // A headless panel in the state the window is in.
 class Reference {
  public:
-  explicit Reference(double scale, Lighting lighting = Lighting::Day, const std::string& layout = shipped_layout())
-      : session_(panel_options(scale, lighting, layout)) {
+  explicit Reference(double scale, Lighting lighting = Lighting::Day, const std::string& layout = shipped_layout(),
+                     const std::string& module_dir = {})
+      : session_(panel_options(scale, lighting, layout, module_dir)) {
     step();
   }
   PanelView& view() { return session_.view(); }
@@ -662,6 +664,66 @@ INSTANTIATE_TEST_SUITE_P(BothWays, WindowOnDemand, testing::Values("surface", "r
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param) == "renderer" ? "ThroughARenderer" : "IntoTheWindowSurface";
                          });
+
+}  // namespace
+}  // namespace panel
+
+namespace panel {
+namespace {
+
+// A gauge whose mouse function crashes, in the window: it is stopped alone
+// (its place marked, one line on stderr), and the window, the flight and the
+// switch beside it carry on, pixel for pixel as a headless panel shows them.
+TEST_F(WindowOnDisplay, AGaugeThatCrashesIsStoppedAloneAndTheWindowGoesOn) {
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  // A layout names modules of the module folder only: the crashing one and
+  // the two shipped ones stand in a folder of their own.
+  const std::string modules = folder_ + "/modules";
+  std::filesystem::create_directory(modules);
+  std::filesystem::create_symlink(std::string(test_modules) + "/misbehave_null_write_mouse.so", modules + "/misbehave_null_write_mouse.so");
+  for (const char* shipped : {"pitot_heat", "speedbrake_light"})
+    std::filesystem::create_symlink(default_module_dir() + "/" + shipped + ".so", modules + "/" + shipped + ".so");
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 240\nheight = 120\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"misbehave_null_write_mouse\"\nx = 0\ny = 0\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 0\n\n"
+                           "[[gauge]]\nmodule = \"speedbrake_light\"\nx = 0\ny = 80\n";
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, layout, modules);
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  const test::ChildResult r = run("0.2 screenshot shot0.png\n0.3 click 20 20\n0.6 screenshot shot1.png\n0.7 click " +
+                                      std::to_string(sx) + " " + std::to_string(sy) +
+                                      "\n1.0 move 230 110\n1.2 screenshot shot2.png\n1.2 quit\n",
+                                  {"--modules", modules}, {}, layout);
+  // One line names the module, the routine and the cause.
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+    if (r.err.find("misbehave_null_write_mouse", at) < end) lines.push_back(r.err.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find("misbehave_null_write_mouse: mouse function crashed (SIGSEGV"), std::string::npos) << lines[0];
+
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, 240, 120);
+  const Image crashed = frame_of(picture(1), box, 240, 120);
+  const Image after = frame_of(picture(2), box, 240, 120);
+  const auto centre = [&](const Image& image) { return image.at(int(20 * box.scale), int(20 * box.scale)); };
+  EXPECT_LT((centre(before) >> 16) & 0xFF, 0x80u) << "not marked before the crash";
+  EXPECT_GT((centre(crashed) >> 16) & 0xFF, 0xB0u) << "marked after it";
+  EXPECT_LT((centre(crashed) >> 8) & 0xFF, 0x60u);
+  // The rest of the panel is what a headless panel shows after the same clicks.
+  Reference reference(box.scale, Lighting::Day, layout, modules);
+  reference.view().host().on_warning = [](const std::string&) {};
+  reference.click(box, 20, 20);
+  reference.click(box, sx, sy);
+  const Image expected = reference.frame();
+  ASSERT_TRUE(reference.view().gauges()[0]->gauge->failed());
+  const test::Difference d = test::difference(after, expected);
+  EXPECT_TRUE(d.none()) << d.count << " pixels differ from the headless panel";
+  EXPECT_FALSE(test::difference(before, after).none()) << "the switch beside it flipped";
+}
 
 }  // namespace
 }  // namespace panel

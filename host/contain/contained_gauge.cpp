@@ -1,0 +1,267 @@
+#include "contained_gauge.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "host/evaluate/bounded_log.h"
+#include "host/evaluate/gauge_instance.h"
+
+extern char** environ;
+
+namespace panel {
+
+using contain::Channel;
+using contain::Command;
+
+namespace {
+
+constexpr const char* WorkerName = "panel-gauge-worker";
+
+// Under the address sanitizer a worker's crash is the gauge's fault, to be
+// reported by the host in its one line, not by the sanitizer's handler.
+std::vector<std::string> worker_environment() {
+  std::vector<std::string> env;
+  std::string asan = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.starts_with("ASAN_OPTIONS=")) asan = entry.substr(13) + ":" + asan;
+    else env.push_back(entry);
+  }
+  env.push_back("ASAN_OPTIONS=" + asan);
+  return env;
+}
+
+std::string signal_cause(int status) {
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    const char* abbrev = sigabbrev_np(sig);
+    return std::string("crashed (") + (abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig)) + ": " +
+           strsignal(sig) + ")";
+  }
+  if (WIFEXITED(status)) return "stopped its worker (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+  return "stopped its worker";
+}
+
+}  // namespace
+
+std::string gauge_worker_path() {
+  if (const char* env = std::getenv("PANEL_GAUGE_WORKER"); env && *env) return env;
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto beside = exe.parent_path() / WorkerName;
+    if (std::filesystem::exists(beside, ec)) return beside.string();
+  }
+#ifdef PANEL_GAUGE_WORKER_BUILT
+  return PANEL_GAUGE_WORKER_BUILT;
+#else
+  return WorkerName;
+#endif
+}
+
+ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(host), module_(module) {
+  for (const ElementDescription& e : module_.descriptions()) {
+    ElementDisplay d;
+    d.index = e.index;
+    d.parent = e.parent;
+    d.kind = e.kind;
+    d.resource = e.resource_id;
+    display_.push_back(d);
+  }
+  const int fd = memfd_create("gauge-channel", 0);
+  if (fd < 0 || ftruncate(fd, sizeof(Channel)) != 0) {
+    if (fd >= 0) close(fd);
+    fail(std::string("could not be given a worker (") + std::strerror(errno) + ")");
+    return;
+  }
+  void* map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    close(fd);
+    fail(std::string("could not be given a worker (") + std::strerror(errno) + ")");
+    return;
+  }
+  channel_ = new (map) Channel;
+  channel_->request.store(0);
+  channel_->response.store(~0u);
+  const std::string worker = gauge_worker_path(), fd_text = std::to_string(fd);
+  std::vector<std::string> env = worker_environment();
+  std::vector<char*> argv{const_cast<char*>(worker.c_str()), const_cast<char*>(module_.path().c_str()),
+                          const_cast<char*>(fd_text.c_str()), nullptr};
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const int spawned = posix_spawn(&pid_, worker.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  close(fd);
+  if (spawned != 0) {
+    pid_ = -1;
+    fail(worker + ": cannot start the gauge's worker (" + std::strerror(spawned) + ")");
+    return;
+  }
+  // The worker is ready once it has opened the module: response goes to 0.
+  pending_ = true;
+  pending_command_ = Command::Install;
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorkerStartLimit_ms);
+  finish();
+  if (!failed_ && channel_->error[0]) fail(std::string("could not be opened by its worker: ") + channel_->error);
+}
+
+ContainedGauge::~ContainedGauge() {
+  stop_worker();
+  if (channel_) munmap(channel_, sizeof(Channel));
+}
+
+void ContainedGauge::stop_worker() {
+  if (pid_ <= 0) return;
+  // The gauge goes with its worker; no routine of it runs any more.
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+void ContainedGauge::fail(const std::string& cause) {
+  if (failed_) return;
+  failed_ = true;
+  failure_ = cause;
+  pending_ = false;
+  installed_ = false;
+  held_ = false;
+  ++display_version_;
+  host_.tell(module_.name() + ": " + cause + "; the gauge is stopped");
+}
+
+void ContainedGauge::start(Command command, const contain::CommandInput& input) {
+  if (failed_ || !channel_) return;
+  if (pending_) finish();
+  if (failed_) return;
+  input_.clear();
+  write_input(input_, input, host_.state());
+  if (input_.size() > contain::InputCapacity) {
+    fail(std::string(routine_name(command)) + " was given more variables than its worker takes");
+    return;
+  }
+  std::memcpy(channel_->input, input_.data(), input_.size());
+  channel_->input_size = uint32_t(input_.size());
+  channel_->command = uint32_t(command);
+  ++sequence_;
+  channel_->request.store(sequence_, std::memory_order_release);
+  contain::futex_wake(channel_->request);
+  pending_ = true;
+  pending_command_ = command;
+  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(RoutineLimit_ms);
+}
+
+void ContainedGauge::finish() {
+  if (!pending_ || failed_) return;
+  const char* routine = routine_name(pending_command_);
+  // Waits in short slices, so a worker that died is seen at once rather than at the deadline.
+  constexpr int64_t Slice_ns = 5'000'000;
+  for (;;) {
+    const uint32_t seen = channel_->response.load(std::memory_order_acquire);
+    if (seen == sequence_) break;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      fail(std::string(routine) + " " + signal_cause(status));
+      return;
+    }
+    const auto left = deadline_ - std::chrono::steady_clock::now();
+    if (left <= std::chrono::nanoseconds(0)) {
+      stop_worker();
+      fail(pending_command_ == Command::Install && sequence_ == 0
+               ? "its worker did not start within " + std::to_string(WorkerStartLimit_ms / 1000) + " s"
+               : std::string(routine) + " did not return within " + std::to_string(RoutineLimit_ms) + " ms");
+      return;
+    }
+    contain::futex_wait(channel_->response, seen,
+                        std::min<int64_t>(Slice_ns, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count()));
+  }
+  pending_ = false;
+  if (sequence_ == 0) return;  // the worker's start: nothing handed back yet
+  if (channel_->output_size == contain::OutputTooLarge || channel_->output_size > contain::OutputCapacity) {
+    stop_worker();
+    fail(std::string(routine) + " handed back more than its worker's channel holds");
+    return;
+  }
+  GaugeOutputs& o = outputs_;
+  o.key_events.clear();
+  o.mouse_calls.clear();
+  o.warnings.clear();
+  if (!read_outputs(std::string_view(channel_->output, channel_->output_size), o)) {
+    stop_worker();
+    fail(std::string(routine) + " handed back outputs the host cannot read");
+    return;
+  }
+  installed_ = o.installed;
+  if (o.display_included && o.display.size() == display_.size()) display_.swap(o.display);
+  if (o.display_version != worker_display_version_) {
+    worker_display_version_ = o.display_version;
+    ++display_version_;
+  }
+  if (pending_command_ == Command::Update || pending_command_ == Command::UpdateAndDraw) lookups_ = o.lookups;
+  mouse_registered_ = o.mouse_registered;
+  if (o.mouse_areas_included) mouse_.set_areas(std::move(o.mouse_areas));
+  for (const MouseFunctionCall& c : o.mouse_calls) append_bounded(mouse_calls_, c, GaugeInstance::MouseCallLogKeep);
+  for (const std::string& w : o.warnings) host_.warn(w);
+  // Key events are performed once the routine that sent them has returned.
+  for (const SentKeyEvent& k : o.key_events) host_.send_key_event(k.id, k.value);
+}
+
+void ContainedGauge::call(Command command, const contain::CommandInput& input) {
+  start(command, input);
+  finish();
+}
+
+void ContainedGauge::install(frame::HostParameter parameter) {
+  if (installed_) return;
+  call(Command::Install, {.parameter = uint64_t(parameter)});
+}
+void ContainedGauge::update() { call(Command::Update); }
+void ContainedGauge::generate(frame::HostParameter parameter) { call(Command::Generate, {.parameter = uint64_t(parameter)}); }
+void ContainedGauge::draw() { call(Command::Draw); }
+void ContainedGauge::kill() {
+  held_ = false;
+  if (installed_) call(Command::Kill);
+}
+void ContainedGauge::start_frame() { start(Command::UpdateAndDraw, {}); }
+void ContainedGauge::finish_frame() { finish(); }
+
+void ContainedGauge::press(double x, double y, double now_s) {
+  release();
+  if (!takes_clicks()) return;
+  const int area = mouse_.clickable_at(x, y);
+  if (area < 0) return;
+  call(Command::Press, {.x = x, .y = y, .now_s = now_s});
+  held_ = !failed_;
+  held_repeats_ = mouse_.areas()[size_t(area)].repeats();
+}
+
+void ContainedGauge::hold(double now_s) {
+  // Only an area that repeats acts while held: no round trip for the others.
+  if (!held_ || !held_repeats_ || !takes_clicks()) return;
+  call(Command::Hold, {.now_s = now_s});
+}
+
+void ContainedGauge::release() {
+  if (!held_) return;
+  held_ = false;
+  call(Command::Release);
+}
+
+uint32_t ContainedGauge::help_id_at(double x, double y) const {
+  return !failed_ && mouse_registered_ ? mouse_.help_id_at(x, y) : 0;
+}
+
+frame::Cursor ContainedGauge::cursor_at(double x, double y) const {
+  return !failed_ && mouse_registered_ ? mouse_.cursor_at(x, y) : frame::Cursor::None;
+}
+
+}  // namespace panel

@@ -1,0 +1,134 @@
+// Containment: every gauge of a running panel executes its module's code in
+// a worker process of its own, so a routine that crashes or never returns
+// stops only its own gauge.
+//
+// The design:
+// - One worker per gauge: the `panel-gauge-worker` program, started with
+//   posix_spawn (fork+exec, so nothing of the host's threads or state is
+//   inherited), opens the module file itself, installs the gauge and runs
+//   every routine of it: lifecycle, element callbacks, mouse functions and
+//   the service calls they make. Service calls are answered inside the
+//   worker from the host's state as the command brought it: look-ups read
+//   that snapshot, key events are collected and handed back.
+// - The host keeps the module opened only to read its declarations (the
+//   element descriptions drawing uses, the bitmaps from the file's notes);
+//   it never calls a routine of a contained module.
+// - One shared-memory block per worker (a memfd mapped by both): the
+//   command and its input (every variable, the failures, the selection,
+//   the host time, a click's point), then the outputs in their serialised
+//   form (display state, key events, look-ups, mouse areas, mouse functions
+//   called, warnings). Variables in, display state out; nothing else is
+//   shared.
+// - Wake-ups through futex words in the block: the host bumps `request`
+//   and wakes the worker; the worker sets `response` and wakes the host.
+//   A panel update kicks every worker first and collects them afterwards,
+//   so the gauges run side by side.
+// - Each routine has RoutineLimit_ms to return. On a time-out the worker is
+//   killed (SIGKILL); a worker that dies (a signal, or an exit) is reaped.
+//   Either way the gauge is failed for good: its last display stays, its
+//   place is marked, `failure()` says which routine and why, and one line
+//   goes to the host's warnings (stderr unless a listener takes them):
+//   "MODULE: ROUTINE crashed (SIGNAL)" or "MODULE: ROUTINE did not return
+//   within 250 ms". Every other gauge carries on.
+// - Key events are performed by the host, in order, once the routine that
+//   sent them has returned (a mouse function's at once after the press,
+//   an update's after the whole panel's update).
+// - A worker dies with the host (PR_SET_PDEATHSIG) and is reaped when its
+//   gauge goes, so none is left behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/contain/channel.h"
+#include "host/evaluate/gauge_runner.h"
+#include "host/evaluate/host.h"
+
+namespace panel {
+
+// How long one routine of a contained gauge may run.
+inline constexpr int RoutineLimit_ms = 250;
+// How long a worker may take to open its module before the gauge is failed.
+inline constexpr int WorkerStartLimit_ms = 10000;
+
+// The worker program: $PANEL_GAUGE_WORKER, else beside the running program,
+// else where the build put it.
+std::string gauge_worker_path();
+
+class ContainedGauge final : public GaugeRunner {
+ public:
+  // Starts the worker, which opens the module file itself. A worker that
+  // cannot start leaves the gauge failed.
+  ContainedGauge(Host& host, const ModuleFile& module);
+  ~ContainedGauge() override;
+  ContainedGauge(const ContainedGauge&) = delete;
+  ContainedGauge& operator=(const ContainedGauge&) = delete;
+
+  void install(frame::HostParameter parameter = 0) override;
+  void update() override;
+  void generate(frame::HostParameter parameter = 0) override;
+  void draw() override;
+  void kill() override;
+  bool installed() const override { return installed_; }
+
+  // One frame in two halves, so that a panel runs all its gauges at once:
+  // kick the worker (update, then draw), then collect what it handed back.
+  void start_frame();
+  void finish_frame();
+
+  const ModuleFile& module() const override { return module_; }
+  Host& host() const override { return host_; }
+  const std::vector<ElementDisplay>& display() const override { return display_; }
+  uint64_t display_version() const override { return display_version_; }
+  const std::vector<uint32_t>& lookups() const override { return lookups_; }
+  const std::vector<MouseFunctionCall>& mouse_function_calls() const override { return mouse_calls_; }
+
+  const MouseRouter& mouse() const override { return mouse_; }
+  bool takes_clicks() const override { return !failed_ && mouse_registered_ && !mouse_.empty(); }
+  void press(double x, double y, double now_s) override;
+  using GaugeRunner::press;
+  void hold(double now_s) override;
+  void release() override;
+  uint32_t help_id_at(double x, double y) const override;
+  frame::Cursor cursor_at(double x, double y) const override;
+
+  bool failed() const override { return failed_; }
+  const std::string& failure() const override { return failure_; }
+  pid_t worker_pid() const { return pid_; }
+
+ private:
+  void call(contain::Command command, const contain::CommandInput& input = {});
+  void start(contain::Command command, const contain::CommandInput& input);
+  void finish();
+  void fail(const std::string& cause);
+  void stop_worker();
+
+  Host& host_;
+  const ModuleFile& module_;
+  pid_t pid_ = -1;
+  contain::Channel* channel_ = nullptr;
+  uint32_t sequence_ = 0;
+  bool pending_ = false;
+  contain::Command pending_command_ = contain::Command::Update;
+  std::chrono::steady_clock::time_point deadline_{};
+  std::string input_;
+
+  bool installed_ = false;
+  bool failed_ = false;
+  std::string failure_;
+  std::vector<ElementDisplay> display_;
+  uint64_t display_version_ = 0;
+  uint64_t worker_display_version_ = UINT64_MAX;
+  std::vector<uint32_t> lookups_;
+  std::vector<MouseFunctionCall> mouse_calls_;
+  GaugeOutputs outputs_;
+  MouseRouter mouse_;
+  bool mouse_registered_ = false;
+  bool held_ = false;
+  bool held_repeats_ = false;
+};
+
+}  // namespace panel

@@ -1,0 +1,134 @@
+// The worker program of a contained gauge: opens one module file, runs its
+// gauge on the commands the host leaves in the shared block, and hands back
+// the outputs. See contained_gauge.h for the design.
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "host/contain/channel.h"
+#include "host/evaluate/gauge_instance.h"
+
+using namespace panel;
+using namespace panel::contain;
+
+namespace {
+
+void tell_ready(Channel& channel, const std::string& error) {
+  std::snprintf(channel.error, sizeof channel.error, "%s", error.c_str());
+  channel.response.store(0, std::memory_order_release);
+  futex_wake(channel.response);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s MODULE_FILE CHANNEL_FD (started by the panel, one per gauge)\n", argv[0]);
+    return 2;
+  }
+  // The worker never outlives the host.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const int fd = std::atoi(argv[2]);
+  void* map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) return 1;
+  close(fd);
+  // Nothing else the host had open is the worker's business.
+  close_range(3, ~0u, 0);
+  if (getppid() == 1) return 1;
+  Channel& channel = *static_cast<Channel*>(map);
+
+  std::unique_ptr<ModuleFile> module;
+  try {
+    module = ModuleFile::open(argv[1]);
+  } catch (const ModuleError& e) {
+    tell_ready(channel, e.what());
+    return 1;
+  }
+  Host host(std::make_unique<NoSystems>());
+  std::vector<std::string> warnings;
+  host.on_warning = [&warnings](const std::string& w) { warnings.push_back(w); };
+  GaugeInstance gauge(host, *module);
+  tell_ready(channel, "");
+
+  GaugeOutputs out;
+  std::string bytes;
+  std::string last_areas, areas;
+  uint64_t sent_version = UINT64_MAX;
+  uint32_t seen = 0;
+  for (;;) {
+    uint32_t request = channel.request.load(std::memory_order_acquire);
+    while (request == seen) {
+      futex_wait(channel.request, seen, -1);
+      request = channel.request.load(std::memory_order_acquire);
+    }
+    seen = request;
+    CommandInput input;
+    const Command command = Command(channel.command);
+    if (command == Command::Exit) return 0;
+    if (!read_input(std::string_view(channel.input, channel.input_size), input, host.state())) return 1;
+    const uint64_t calls_before = gauge.mouse_function_call_count();
+    host.forget_key_events();
+    warnings.clear();
+    switch (command) {
+      case Command::Install: gauge.install(frame::HostParameter(input.parameter)); break;
+      case Command::Update: gauge.update(); break;
+      case Command::Generate: gauge.generate(frame::HostParameter(input.parameter)); break;
+      case Command::Draw: gauge.draw(); break;
+      case Command::UpdateAndDraw:
+        gauge.update();
+        gauge.draw();
+        break;
+      case Command::Kill: gauge.kill(); break;
+      case Command::Press: gauge.press(input.x, input.y, input.now_s); break;
+      case Command::Hold: gauge.hold(input.now_s); break;
+      case Command::Release: gauge.release(); break;
+      case Command::Exit: break;
+    }
+    out.installed = gauge.installed();
+    out.display_included = gauge.display_version() != sent_version;
+    if (out.display_included) out.display = gauge.display();
+    else out.display.clear();
+    sent_version = gauge.display_version();
+    out.display_version = gauge.display_version();
+    out.lookups = gauge.lookups();
+    out.key_events.clear();
+    for (const KeyEvent& k : host.key_events()) out.key_events.push_back({k.id, k.value});
+    // The calls this command made (the log keeps only the most recent ones).
+    const auto& calls = gauge.mouse_function_calls();
+    const size_t made = size_t(std::min<uint64_t>(gauge.mouse_function_call_count() - calls_before, calls.size()));
+    out.mouse_calls.assign(calls.end() - std::ptrdiff_t(made), calls.end());
+    out.mouse_registered = gauge.mouse_registered();
+    // The areas travel only when they changed.
+    GaugeOutputs just_areas;
+    just_areas.display_included = false;
+    just_areas.mouse_areas = gauge.mouse().areas();
+    areas.clear();
+    write_outputs(areas, just_areas);
+    out.mouse_areas_included = areas != last_areas;
+    if (out.mouse_areas_included) {
+      out.mouse_areas = gauge.mouse().areas();
+      last_areas = areas;
+    } else {
+      out.mouse_areas.clear();
+    }
+    out.warnings = warnings;
+    bytes.clear();
+    write_outputs(bytes, out);
+    if (bytes.size() > OutputCapacity) {
+      channel.output_size = OutputTooLarge;
+    } else {
+      std::memcpy(channel.output, bytes.data(), bytes.size());
+      channel.output_size = uint32_t(bytes.size());
+    }
+    channel.response.store(request, std::memory_order_release);
+    futex_wake(channel.response);
+  }
+}
