@@ -34,8 +34,17 @@ Image* image = nullptr;
 // The module's writable load segment, less the part the loader makes
 // read-only after relocation.
 int find_writable(dl_phdr_info* info, size_t, void* out) {
-  const char* name = info->dlpi_name ? info->dlpi_name : "";
-  if (!std::strstr(name, "test_elements.so")) return 0;
+  // The module is the loaded object whose image holds its Linkage (it is
+  // loaded from a private copy, under another name than its file's).
+  auto* img = static_cast<Image*>(out);
+  const auto linkage = reinterpret_cast<uintptr_t>(&img->module->linkage());
+  bool holds = false;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+    const uintptr_t from = info->dlpi_addr + ph.p_vaddr;
+    if (ph.p_type == PT_LOAD && linkage >= from && linkage < from + ph.p_memsz) holds = true;
+  }
+  if (!holds) return 0;
   uintptr_t begin = 0, end = 0, relro_end = 0;
   for (int i = 0; i < info->dlpi_phnum; ++i) {
     const ElfW(Phdr)& ph = info->dlpi_phdr[i];
@@ -45,7 +54,6 @@ int find_writable(dl_phdr_info* info, size_t, void* out) {
     }
     if (ph.p_type == PT_GNU_RELRO) relro_end = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz + 4095) & ~uintptr_t(4095);
   }
-  auto* img = static_cast<Image*>(out);
   begin = std::max(begin, relro_end);
   if (end > begin) {
     img->data = reinterpret_cast<uint8_t*>(begin);

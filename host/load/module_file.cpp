@@ -241,10 +241,15 @@ struct SharedCopy {
   int fd;
   int users;
 };
-std::mutex copies_mutex;
+// Never destroyed: a module still open while the program ends (a static one)
+// releases its copy after every other static is gone.
+std::mutex& copies_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
 std::map<std::string, SharedCopy>& copies() {
-  static std::map<std::string, SharedCopy> in_use;
-  return in_use;
+  static auto* in_use = new std::map<std::string, SharedCopy>;
+  return *in_use;
 }
 
 int acquire_copy(const std::string& path, std::string& key) {
@@ -252,7 +257,7 @@ int acquire_copy(const std::string& path, std::string& key) {
   if (stat(path.c_str(), &st) != 0) return -1;
   key = path + "|" + std::to_string(st.st_dev) + "|" + std::to_string(st.st_ino) + "|" + std::to_string(st.st_size) +
         "|" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-  std::lock_guard lock(copies_mutex);
+  std::lock_guard lock(copies_mutex());
   auto it = copies().find(key);
   if (it != copies().end()) {
     ++it->second.users;
@@ -268,7 +273,7 @@ int acquire_copy(const std::string& path, std::string& key) {
 }
 
 void release_copy(const std::string& key) {
-  std::lock_guard lock(copies_mutex);
+  std::lock_guard lock(copies_mutex());
   auto it = copies().find(key);
   if (it == copies().end() || --it->second.users > 0) return;
   close(it->second.fd);
