@@ -624,7 +624,6 @@ int PanelWindow::run() {
       step_panel(*session_, controls_.pace, clock_.step_s());
     }
     apply_controls();
-    fit_to_window();
     present_if_changed();
     take_panel_picture();
     if (quit_) break;
