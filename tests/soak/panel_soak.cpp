@@ -335,6 +335,9 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
               " clicks on %zu points, under Xvfb %s\n",
               program.c_str(), script.c_str(), seconds, clicks, points.size(), display.name().c_str());
   const std::string out_path = folder + "/window.out", err_path = folder + "/window.err";
+  // The window's first presented frame tells when it is up: its clock, and
+  // so the warm-up, run from there (loading takes long on a busy machine).
+  const std::string frames_path = folder + "/frames.log";
   std::fflush(stdout);  // or the child's stdout, as it is closed, prints it again
   const pid_t pid = fork();
   if (pid == 0) {
@@ -344,7 +347,8 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
     if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(127);
     // Reloads in the window join here as "--watch" over a copy of the module
     // folder, whose files the sampling loop below replaces now and then.
-    execl(program.c_str(), program.c_str(), "run", "--script", script.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "run", "--script", script.c_str(), "--frame-log", frames_path.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   Verdict verdict;
@@ -356,6 +360,7 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
   const double limit_s = 3 * seconds + 120;  // the window's clock may run slower than real time on a busy machine
   bool warm = false, exited = false;
   int status = 0;
+  double open_s = -1;  // when the window presented its first frame
   double next_sample_s = sample_every_s, next_print_s = print_every_s;
   ProcessResources last;
   while (!exited) {
@@ -371,14 +376,19 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
       waitpid(pid, &status, 0);
       break;
     }
+    if (open_s < 0) {
+      std::error_code ec;
+      if (std::filesystem::file_size(frames_path, ec) > 0 && !ec) open_s = t;
+      else continue;
+    }
     if (t < next_sample_s) continue;
     next_sample_s += sample_every_s;
     const ProcessResources r = test::sample_process(pid);
     if (!r.valid()) continue;
     // The figures of the quit itself are not the running panel's.
-    if (t > seconds - sample_every_s) continue;
+    if (t - open_s > seconds - sample_every_s) continue;
     last = r;
-    if (!warm && t >= warmup_s) {
+    if (!warm && t - open_s >= warmup_s) {
       warm = true;
       verdict.warm = verdict.most = r;
       std::printf("warm (%.0f s): %s\n", t, test::describe(r).c_str());
