@@ -7,12 +7,20 @@
 //       updates of the whole panel at the window's rate, drawn N times
 //       between them (every tenth draw the whole panel afresh, the others what
 //       changed), with the soak's rounds (below) spread over the run.
+//       Beside the shipped gauges stands one whose mouse function crashes:
+//       a round clicks it (its worker dies, the gauge is stopped alone) and
+//       installs it afresh from its file, a hundred times in a long run.
 //
 //   panel_soak window [--seconds S] [--clicks N] [--max-growth-kib K]
 //       The panel command's window on the demo flight under a virtual X
 //       server (Xvfb), worked by a script of clicks on every gauge's mouse
 //       areas (and, in runs of a minute or more, of the window's keys),
 //       sampled from outside every few seconds, then closed by the script.
+//       The window watches its module folder (--watch): every few seconds
+//       the script clicks the crashing gauge, and once its crash is seen on
+//       the window's stderr the soak replaces its file and another gauge's,
+//       so the window reloads both; the figures are sampled only while
+//       every gauge runs and no reload is pending.
 //
 // Both print the process's figures as they go, and a verdict: resident memory
 // after warm-up may grow by at most K KiB (default 4096) to the end, and the
@@ -72,10 +80,51 @@ struct ClickPoint {
   double x, y;
 };
 
-std::vector<ClickPoint> click_points(const PanelView& view) {
+// The gauge that crashes when clicked, and where it stands on the soak's
+// panel (a free corner of the shipped layout).
+constexpr const char* CrashingModule = "misbehave_null_write_mouse";
+constexpr const char* CrashingPlace = "x = 1400\ny = 700\nwidth = 40\n";
+
+// The soak's panel: a folder of its own with copies of the built modules and
+// the crashing one, and the shipped layout with the crashing gauge added.
+struct SoakPanel {
+  std::string modules, layout;
+};
+
+std::string built_module_dir() {
+  const char* dir = std::getenv("PANEL_MODULE_DIR");
+  return dir && *dir ? dir : PANEL_BUILT_MODULE_DIR;
+}
+
+SoakPanel make_soak_panel(const std::string& folder) {
+  namespace fs = std::filesystem;
+  SoakPanel panel{folder + "/modules", folder + "/layout.toml"};
+  fs::create_directories(panel.modules);
+  for (const fs::directory_entry& e : fs::directory_iterator(built_module_dir()))
+    if (e.path().extension() == ".so") fs::copy_file(e.path(), panel.modules / e.path().filename());
+  fs::copy_file(std::string(PANEL_BUILT_TEST_MODULE_DIR) + "/" + CrashingModule + ".so",
+                panel.modules + "/" + CrashingModule + ".so");
+  std::ifstream shipped(PANEL_SOURCE_DIR "/panels/default_layout.toml");
+  std::ofstream(panel.layout) << shipped.rdbuf() << "\n# The soak's crashing gauge.\n[[gauge]]\nmodule = \""
+                              << CrashingModule << "\"\n" << CrashingPlace;
+  return panel;
+}
+
+// Replaces a module file of the soak's folder as a rebuild does: the new
+// file is written beside it and moved into its place.
+void replace_module(const SoakPanel& panel, const std::string& name, const std::string& from) {
+  namespace fs = std::filesystem;
+  const std::string target = panel.modules + "/" + name + ".so", written = panel.modules + "/." + name + ".new";
+  fs::copy_file(from, written, fs::copy_options::overwrite_existing);
+  fs::rename(written, target);
+}
+
+// Every other gauge's click points, or (`crashing`) the crashing gauge's.
+std::vector<ClickPoint> click_points(const PanelView& view, bool crashing = false) {
   std::vector<ClickPoint> points;
   for (const auto& p : view.gauges()) {
     if (!p->gauge || !p->gauge->takes_clicks()) continue;
+    if ((p->module->name() == CrashingModule) != crashing) continue;
     const frame::Size bg = p->module->background_size();
     if (bg.width <= 0 || bg.height <= 0) continue;
     for (const ResolvedArea& a : p->gauge->mouse().areas()) {
@@ -144,15 +193,29 @@ struct SessionSoak {
   PanelSession& session;
   std::mt19937_64 rng;
   std::vector<ClickPoint> points;
+  std::vector<ClickPoint> crash_points;  // the crashing gauge's
+  uint64_t crashes = 0, crashes_missed = 0, revived = 0;
 };
+
+// Clicks a point of the panel, let go one update later.
+void click(SessionSoak& s, const ClickPoint& p) {
+  PanelView& view = s.session.view();
+  view.press(p.x * view.scale(), p.y * view.scale());
+  s.session.step(DefaultUpdateInterval_s);
+  view.release();
+}
+
+const PanelView::Placed* crashing_gauge(const PanelView& view) {
+  for (const auto& p : view.gauges())
+    if (p->module && p->module->name() == CrashingModule) return p.get();
+  return nullptr;
+}
 
 // What the soak does now and then besides flying. Each round runs twice
 // during warm-up (there and back, for those that toggle), so that what it
 // costs once (a cache filled, memory the allocator keeps) is paid before the
 // figures are taken, then `count` times spread evenly over the rest of the
 // run, so that only what it leaves behind each time shows as growth.
-// A contained crash of a gauge is yet to join this table as a round of its
-// own.
 struct SoakRound {
   const char* name;
   uint64_t count;  // after warm-up; a round that toggles runs an even number of times, to end as it began
@@ -167,11 +230,7 @@ std::vector<SoakRound> session_rounds(uint64_t clicks, uint64_t updates) {
       {"click", clicks,
        [](SessionSoak& s) {
          if (s.points.empty()) return;
-         const ClickPoint& p = s.points[std::uniform_int_distribution<size_t>(0, s.points.size() - 1)(s.rng)];
-         PanelView& view = s.session.view();
-         view.press(p.x * view.scale(), p.y * view.scale());
-         s.session.step(DefaultUpdateInterval_s);
-         view.release();
+         click(s, s.points[std::uniform_int_distribution<size_t>(0, s.points.size() - 1)(s.rng)]);
        }},
       // Day and night: every bitmap prepared again in the other tint.
       {"lighting", even(std::max<uint64_t>(2, updates / 20000)),
@@ -189,12 +248,26 @@ std::vector<SoakRound> session_rounds(uint64_t clicks, uint64_t updates) {
       {"restart", std::max<uint64_t>(1, updates / 100000), [](SessionSoak& s) { s.session.restart(); }},
       // A random gauge's module reloaded from its file, as --watch does when
       // the file is replaced: its worker ends and a new one installs it.
-      {"reload", std::max<uint64_t>(1, updates / 50000),
+      {"reload", std::max<uint64_t>(1, updates / 10000),
        [](SessionSoak& s) {
          const auto& gauges = s.session.view().gauges();
          if (gauges.empty()) return;
          const std::string path = gauges[std::uniform_int_distribution<size_t>(0, gauges.size() - 1)(s.rng)]->path;
          s.session.view().reload(path);
+       }},
+      // The crashing gauge clicked: its worker dies and the gauge alone is
+      // stopped; then it is installed afresh from its file, as a gauge maker
+      // who mends it and rebuilds would have it.
+      {"crash", std::max<uint64_t>(1, updates / 10000),
+       [](SessionSoak& s) {
+         if (s.crash_points.empty()) return;
+         click(s, s.crash_points.front());
+         const PanelView::Placed* gauge = crashing_gauge(s.session.view());
+         if (gauge && gauge->gauge->failed()) ++s.crashes;
+         else ++s.crashes_missed;
+         if (gauge) s.session.view().reload(gauge->path);
+         gauge = crashing_gauge(s.session.view());
+         if (gauge && gauge->gauge && !gauge->gauge->failed()) ++s.revived;
        }},
   };
 }
@@ -204,14 +277,25 @@ int soak_session(uint64_t updates, uint64_t draws, uint64_t clicks, uint64_t see
   Verdict verdict;
   verdict.max_growth_kib = max_growth_kib;
   const auto t0 = std::chrono::steady_clock::now();
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("panel_soak." + std::to_string(getpid()))).string();
   {
+    const SoakPanel panel = make_soak_panel(folder);
     PanelSessionOptions o;
-    const char* dir = std::getenv("PANEL_MODULE_DIR");
-    o.module_dir = dir && *dir ? dir : PANEL_BUILT_MODULE_DIR;
-    o.layout_path = PANEL_SOURCE_DIR "/panels/default_layout.toml";
+    o.module_dir = panel.modules;
+    o.layout_path = panel.layout;
     o.scenario_path = PANEL_SOURCE_DIR "/panels/demo_flight.toml";
     PanelSession session(o);
-    SessionSoak soak{session, std::mt19937_64(seed), click_points(session.view())};
+    // The crashes and reloads are the point: their one line each is
+    // counted, not printed.
+    uint64_t crash_lines = 0, reload_lines = 0;
+    session.host().on_warning = [&](const std::string& line) {
+      if (line.find(CrashingModule) != std::string::npos && line.find("crashed") != std::string::npos) ++crash_lines;
+      else if (line.find("replaced; its gauge is installed afresh") != std::string::npos) ++reload_lines;
+      else std::fprintf(stderr, "%s\n", line.c_str());
+    };
+    SessionSoak soak{session, std::mt19937_64(seed), click_points(session.view()), click_points(session.view(), true)};
+    if (soak.crash_points.empty()) verdict.faults.push_back(std::string("the crashing gauge ") + CrashingModule + " has no click point");
     const std::vector<SoakRound> rounds = session_rounds(clicks, updates);
     const double loop_s = session.scenario() ? session.scenario()->duration_s : 600;
     // Warm-up: two loops of the flight, so that every state the flight
@@ -258,9 +342,17 @@ int soak_session(uint64_t updates, uint64_t draws, uint64_t clicks, uint64_t see
     if (warmup == 0) verdict.warm = verdict.most = test::sample_self();
     verdict.end = test::sample_self();
     for (size_t r = 0; r < rounds.size(); ++r) std::printf("round %s: %" PRIu64 " times\n", rounds[r].name, done[r]);
+    std::printf("contained crashes: %" PRIu64 " (%" PRIu64 " lines told), %" PRIu64 " not seen; installed afresh after them: %" PRIu64
+                "; reloads in all: %" PRIu64 "\n",
+                soak.crashes, crash_lines, soak.crashes_missed, soak.revived, reload_lines);
+    if (soak.crashes_missed > 0 || soak.revived != soak.crashes || crash_lines != soak.crashes)
+      verdict.faults.push_back("of " + std::to_string(soak.crashes + soak.crashes_missed) + " clicks on the crashing gauge, " +
+                               std::to_string(soak.crashes) + " stopped it with " + std::to_string(crash_lines) +
+                               " lines, and " + std::to_string(soak.revived) + " reloads brought it back");
     std::printf("%" PRIu64 " updates and %" PRIu64 " draws in %.1f s\n", updates, drawn, seconds_since(t0));
     verdict.judge();
   }
+  std::filesystem::remove_all(folder);
   const ProcessResources after = test::sample_self();
   std::printf("after the panel is gone: %s\n", test::describe(after).c_str());
   if (after.fds != before.fds)
@@ -283,9 +375,20 @@ constexpr double KeyedRun_s = 60;
 // areas' outlines, the time scale, a resize and back, an expose) once in
 // quick succession at the start, so that what each costs once is paid during
 // warm-up, then again every 20 s; and the quit at the end.
-std::string window_script(const std::vector<ClickPoint>& points, double seconds, uint64_t clicks) {
-  std::string s = "# The soak's script: clicks on every gauge's areas in turn, the window's keys now and then.\n";
+// The crashing gauge is clicked every this many seconds of the window's
+// clock (a hundred times and more in ten minutes).
+double crash_every_s(double seconds) { return std::max(2.0, seconds / 120); }
+
+std::string window_script(const std::vector<ClickPoint>& points, const ClickPoint& crash_point, double seconds,
+                          uint64_t clicks) {
+  std::string s = "# The soak's script: clicks on every gauge's areas in turn, the window's keys now and then,\n"
+                  "# the crashing gauge every few seconds.\n";
   char line[160];
+  for (double t = crash_every_s(seconds) / 2; t < seconds - 1; t += crash_every_s(seconds)) {
+    std::snprintf(line, sizeof line, "%.3f click %.1f %.1f   # %s\n", t, crash_point.x, crash_point.y,
+                  crash_point.module.c_str());
+    s += line;
+  }
   for (uint64_t k = 0; k < clicks && !points.empty(); ++k) {
     const ClickPoint& p = points[k % points.size()];
     std::snprintf(line, sizeof line, "%.3f click %.1f %.1f   # %s\n", (double(k) + 0.5) * seconds / double(clicks), p.x, p.y,
@@ -307,19 +410,43 @@ std::string window_script(const std::vector<ClickPoint>& points, double seconds,
   return s + line;
 }
 
+// What the window has told on its stderr so far of the crashing gauge's
+// crashes and of the reloads.
+struct WindowTold {
+  uint64_t crashes = 0, reloads = 0;
+};
+
+WindowTold window_told(const std::string& err_path) {
+  WindowTold told;
+  std::ifstream err(err_path);
+  for (std::string line; std::getline(err, line);) {
+    if (line.find(CrashingModule) != std::string::npos && line.find("crashed") != std::string::npos) ++told.crashes;
+    if (line.find("replaced; its gauge is installed afresh") != std::string::npos) ++told.reloads;
+  }
+  return told;
+}
+
 int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std::string& program) {
-  std::vector<ClickPoint> points;
+  const std::string folder = (std::filesystem::temp_directory_path() / ("panel_soak." + std::to_string(getpid()))).string();
+  const SoakPanel panel = make_soak_panel(folder);
+  std::vector<ClickPoint> points, crash_points;
+  std::vector<std::string> modules;  // the shipped gauges' modules, reloaded in turn
   {
     PanelSessionOptions o;
-    o.module_dir = PANEL_BUILT_MODULE_DIR;
-    o.layout_path = PANEL_SOURCE_DIR "/panels/default_layout.toml";
+    o.module_dir = panel.modules;
+    o.layout_path = panel.layout;
     PanelSession parked(o);
     points = click_points(parked.view());
+    crash_points = click_points(parked.view(), true);
+    for (const auto& p : parked.view().gauges())
+      if (p->module && p->module->name() != CrashingModule) modules.push_back(p->module->name());
   }
-  const std::string folder = (std::filesystem::temp_directory_path() / ("panel_soak." + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(folder);
+  if (crash_points.empty() || modules.empty()) {
+    std::printf("window soak: FAILED: the soak's panel has no crashing gauge to click or no gauges\n");
+    return 1;
+  }
   const std::string script = folder + "/soak.script";
-  std::ofstream(script) << window_script(points, seconds, clicks);
+  std::ofstream(script) << window_script(points, crash_points.front(), seconds, clicks);
 
   // Processes the window leaves behind come to this one, so they can be found.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -345,10 +472,8 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("WAYLAND_DISPLAY");
     if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(127);
-    // Reloads in the window join here as "--watch" over a copy of the module
-    // folder, whose files the sampling loop below replaces now and then.
-    execl(program.c_str(), program.c_str(), "run", "--script", script.c_str(), "--frame-log", frames_path.c_str(),
-          static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "--modules", panel.modules.c_str(), "run", "--layout", panel.layout.c_str(),
+          "--watch", "--script", script.c_str(), "--frame-log", frames_path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   Verdict verdict;
@@ -363,6 +488,11 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
   double open_s = -1;  // when the window presented its first frame
   double next_sample_s = sample_every_s, next_print_s = print_every_s;
   ProcessResources last;
+  // The crashing gauge's file is replaced after each crash the window tells,
+  // and with it a shipped gauge's in turn; `replaced` counts the files moved
+  // in, whose reloads the window tells in turn.
+  uint64_t revived = 0, replaced = 0;
+  WindowTold told;
   while (!exited) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -381,7 +511,26 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
       if (std::filesystem::file_size(frames_path, ec) > 0 && !ec) open_s = t;
       else continue;
     }
+    told = window_told(err_path);
+    if (told.crashes > revived && told.reloads == replaced) {
+      try {
+        replace_module(panel, CrashingModule, std::string(PANEL_BUILT_TEST_MODULE_DIR) + "/" + CrashingModule + ".so");
+        const std::string& other = modules[revived % modules.size()];
+        replace_module(panel, other, built_module_dir() + "/" + other + ".so");
+      } catch (const std::filesystem::filesystem_error& e) {
+        verdict.faults.push_back(std::string("a module file could not be replaced: ") + e.what());
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        break;
+      }
+      ++revived;
+      replaced += 2;
+      continue;
+    }
     if (t < next_sample_s) continue;
+    // The figures are taken while every gauge runs: not between a crash and
+    // the reload after it, nor while a reload is pending.
+    if (told.crashes != revived || told.reloads != replaced) continue;
     next_sample_s += sample_every_s;
     const ProcessResources r = test::sample_process(pid);
     if (!r.valid()) continue;
@@ -402,6 +551,19 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
     std::fflush(stdout);
   }
   verdict.end = last;
+  told = window_told(err_path);
+  const uint64_t crash_clicks = uint64_t(std::ceil((seconds - 1 - crash_every_s(seconds) / 2) / crash_every_s(seconds)));
+  std::printf("contained crashes: %" PRIu64 " told of %" PRIu64 " clicks on the crashing gauge; module files replaced: %" PRIu64
+              ", reloads told: %" PRIu64 "\n",
+              told.crashes, crash_clicks, replaced, told.reloads);
+  // Every click finds the gauge running again, but the last may come after
+  // the window's clock stops.
+  if (told.crashes + 1 < crash_clicks)
+    verdict.faults.push_back("only " + std::to_string(told.crashes) + " of " + std::to_string(crash_clicks) +
+                             " clicks on the crashing gauge were told as contained crashes");
+  if (told.reloads + 2 < replaced)
+    verdict.faults.push_back("only " + std::to_string(told.reloads) + " of " + std::to_string(replaced) +
+                             " replaced module files were told as reloaded");
   if (!warm) verdict.faults.push_back("the window closed before it was warm");
   else verdict.judge();
   if (exited && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
