@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace panel::flightgear {
 
 namespace {
-constexpr double AnswerWait_s = 2.0;    // the property server answers a connection's questions within this
+constexpr double ConnectWait_s = 2.0;    // a connection not made within this is tried again
 constexpr size_t MaxAnswerBytes = 65536;  // more unanswered text than this is no property server
 }  // namespace
 
@@ -80,7 +82,7 @@ void PropertyClient::poll() {
       return;
     }
     if (getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) {
-      if (now >= next_try_s_ + AnswerWait_s) drop_connection();
+      if (now >= next_try_s_ + ConnectWait_s) drop_connection();
       return;
     }
     state_ = State::Connected;
@@ -89,20 +91,16 @@ void PropertyClient::poll() {
       out_ += "get " + q + "\r\n";
       pending_.push_back(q);
     }
-    answers_due_s_ = now + AnswerWait_s;
   }
   read_in();
   if (state_ != State::Connected) return;
-  // Clicks wait until the questions are answered, so that no confirmation of
-  // a set is taken for an answer; a server that does not answer in time is
-  // not waited for.
-  if (!pending_.empty() && now > answers_due_s_) pending_.clear();
-  if (pending_.empty())
-    while (!queue_.empty()) {
-      out_ += queue_.front().line;
-      queue_.pop_front();
-      ++sent_;
-    }
+  // Clicks go out at once: answers are told apart by their paths, however
+  // slowly the simulator gives them.
+  while (!queue_.empty()) {
+    out_ += queue_.front().line;
+    queue_.pop_front();
+    ++sent_;
+  }
   write_out();
 }
 
@@ -144,20 +142,34 @@ void PropertyClient::read_in() {
   if (in_.size() > MaxAnswerBytes) in_.clear();
 }
 
-// An answer reads "PATH = 'VALUE' (TYPE)", perhaps after the server's prompt;
-// an error line answers its question with no type.
-void PropertyClient::answer(const std::string& line) {
-  if (pending_.empty()) return;
+// An answer reads "PATH = 'VALUE' (TYPE)", after the server's prompts, with
+// the path as it was asked; a `set` is answered the same way. The answer is
+// matched to its question by that path, not by its place: the simulator
+// answers a path it cannot read with a bare prompt, and answers at its own
+// pace. An error line that names an asked path answers it with no type.
+void PropertyClient::answer(const std::string& text) {
+  std::string_view line = text;
+  while (line.substr(0, 3) == "/> ") line.remove_prefix(3);
   const size_t eq = line.find(" = '");
   const size_t open = line.rfind('(');
-  if (eq != std::string::npos && open != std::string::npos && open > eq && line.back() == ')') {
-    types_[pending_.front()] = line.substr(open + 1, line.size() - open - 2);
-    pending_.pop_front();
-  } else if (line.find("ERR") != std::string::npos || line.find("not found") != std::string::npos) {
-    types_[pending_.front()] = "none";
-    pending_.pop_front();
+  std::string path, type;
+  if (eq != std::string_view::npos && open != std::string_view::npos && open > eq && line.back() == ')') {
+    path = std::string(line.substr(0, eq));
+    type = std::string(line.substr(open + 1, line.size() - open - 2));
+  } else if (line.find("ERR") != std::string_view::npos || line.find("not found") != std::string_view::npos) {
+    for (const std::string& q : pending_)
+      if (line.find(q) != std::string_view::npos && q.size() > path.size()) path = q;
+    type = "none";
   }
-  if (pending_.empty()) types_known_ = true;
+  if (path.empty()) return;
+  const auto asked = std::find(pending_.begin(), pending_.end(), path);
+  if (asked != pending_.end()) {
+    pending_.erase(asked);
+    types_[path] = type;
+    if (pending_.empty()) types_known_ = true;
+  } else if (types_.count(path)) {
+    types_[path] = type;  // a set's answer, or a question asked twice
+  }
 }
 
 }  // namespace panel::flightgear

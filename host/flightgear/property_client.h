@@ -60,9 +60,8 @@ class PropertyClient {
   int fd_ = -1;
   State state_ = State::Idle;
   double next_try_s_ = 0;
-  double answers_due_s_ = 0;
   std::vector<std::string> queries_;
-  std::deque<std::string> pending_;  // queries sent and not yet answered
+  std::deque<std::string> pending_;  // questions sent and not yet answered, in the order asked
   struct Queued {
     std::string line;
     double at_s;

@@ -3,9 +3,11 @@
 // bad lines are counted and skipped, a silent link shows as lost and
 // recovers, clicks reach the property server through the simulated
 // aircraft's answer, and the client reconnects when the simulator restarts.
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +215,44 @@ TEST_F(FlightGearLink, TheClientReconnectsWhenTheSimulatorRestarts) {
   ASSERT_TRUE(step_until([&] { return server.connections == 2 && !server.sets.empty(); }));
   EXPECT_EQ(server.sets.front(), "/controls/lighting/landing-lights true");
   EXPECT_EQ(source->property_client()->connections(), 2u);
+}
+
+// A simulator at a few frames a second answers a few questions a frame, and
+// a path it cannot read with a bare prompt: the answers are matched by their
+// paths however late they come, and clicks do not wait for them.
+TEST_F(FlightGearLink, SlowAndMissingAnswersAreToldApartByTheirPaths) {
+  const std::vector<std::string>& fields = source->mapping().fields;
+  ASSERT_GE(fields.size(), 3u);
+  server.answers_per_pump = 2;
+  server.unreadable = {fields[0]};
+  server.missing = {fields[1]};
+  source->key_event(state, key::LandingLights, 0);
+  const PropertyClient& client = *source->property_client();
+  // Ten seconds of the clock, a tenth of a second a step: far longer than
+  // any fixed wait for the answers.
+  bool sent_before_answers = false;
+  for (int i = 0; i < 100 && client.types().size() + 1 < fields.size(); ++i) {
+    server.pump();
+    now_s += 0.1;
+    source->advance(state, 0.1);
+    sent_before_answers = sent_before_answers || (client.sets_sent() == 1 && client.types().size() < 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(sent_before_answers) << "the click waited for the answers";
+  EXPECT_FALSE(client.types_known()) << "one question was never answered";
+  EXPECT_EQ(client.types().count(fields[0]), 0u);
+  ASSERT_EQ(client.types().count(fields[1]), 1u);
+  EXPECT_EQ(client.types().at(fields[1]), "none") << "the answer after the unreadable path was not taken for it";
+  for (size_t i = 2; i < fields.size(); ++i) {
+    const auto type = client.types().find(fields[i]);
+    EXPECT_EQ(type == client.types().end() ? "" : type->second, "double") << fields[i];
+  }
+  ASSERT_TRUE(step_until([&] { return !server.sets.empty(); }));
+  EXPECT_EQ(server.sets.front(), "/controls/lighting/landing-lights true");
+  // Once every question is answered, the types are known.
+  server.unreadable.clear();
+  server.drop_client();
+  ASSERT_TRUE(step_until([&] { return server.connections == 2 && client.types_known(); }));
 }
 
 TEST(FlightGearListening, IsOnLoopbackUnlessAnAddressIsNamed) {

@@ -60,6 +60,12 @@ class TestPropertyServer {
   // Properties answered with the type "none", as FlightGear answers for a
   // property only the protocol made.
   std::set<std::string> missing;
+  // Properties answered with a bare prompt, as FlightGear answers a path it
+  // cannot read.
+  std::set<std::string> unreadable;
+  // At most this many commands answered a pump, as a simulator running at a
+  // few frames a second answers (0: all that are waiting).
+  size_t answers_per_pump = 0;
   std::vector<std::string> sets;  // "PATH VALUE" of every set, in order
   int connections = 0;
 
@@ -78,14 +84,17 @@ class TestPropertyServer {
       if (n <= 0) break;
       in_.append(buffer, size_t(n));
     }
-    size_t nl;
-    while ((nl = in_.find('\n')) != std::string::npos) {
+    size_t nl, answered = 0;
+    while ((answers_per_pump == 0 || answered < answers_per_pump) && (nl = in_.find('\n')) != std::string::npos) {
+      ++answered;
       std::string line = in_.substr(0, nl);
       in_.erase(0, nl + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.rfind("get ", 0) == 0) {
         const std::string path = line.substr(4);
-        const std::string answer = missing.count(path) ? path + " = '' (none)\r\n/> " : path + " = '0' (double)\r\n/> ";
+        const std::string answer = unreadable.count(path) ? std::string("/> ")
+                                   : missing.count(path)  ? path + " = '' (none)\r\n/> "
+                                                          : path + " = '0' (double)\r\n/> ";
         ::send(client_fd_, answer.data(), answer.size(), MSG_NOSIGNAL);
       } else if (line.rfind("set ", 0) == 0) {
         sets.push_back(line.substr(4));
