@@ -4,10 +4,12 @@
 // and its place marked.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "frame/tokens.h"
 #include "host/compose/panel_session.h"
@@ -111,6 +113,36 @@ TEST(Reload, ABrokenReplacementIsRefusedInOneLineAndItsPlaceMarked) {
   panel.session->step(0.1);
   EXPECT_FALSE(panel.gauge(0).gauge->failed());
   EXPECT_EQ(panel.gauge_name(), "TestElements");
+}
+
+// The frame's pixels, row by row.
+std::vector<uint32_t> pixels_of(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    pixels.insert(pixels.end(), row, row + w);
+  }
+  return pixels;
+}
+
+TEST(Reload, AGaugeWhosePlaceShrinksLeavesNothingOfTheOldOneBehind) {
+  ReloadPanel panel;
+  panel.session->view().draw();
+  const double old_height = panel.gauge(1).height;
+  // The pitot heat switch's place takes its size from its module: the wide,
+  // low lamp that replaces it stands in a lower place.
+  replace_by_move(test::module_dir() + "/speedbrake_light.so", panel.dir + "/pitot_heat.so");
+  panel.session->step(0.1);
+  ASSERT_EQ(panel.told.size(), 1u);
+  ASSERT_LT(panel.gauge(1).height, old_height);
+  panel.session->view().draw();
+  const std::vector<uint32_t> drawn = pixels_of(panel.session->view().frame());
+  panel.session->view().draw(true);
+  EXPECT_TRUE(drawn == pixels_of(panel.session->view().frame())) << "the frame drawn after the reload is the whole panel drawn afresh";
 }
 
 TEST(Reload, WithoutWatchingAReplacedFileIsLeftAlone) {

@@ -48,13 +48,7 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       p->gauge.reset();
       continue;
     }
-    const frame::Size bg = p->module->background_size();
-    p->x = g.x;
-    p->y = g.y;
-    p->width = g.width > 0      ? g.width
-               : g.width_mm > 0 ? g.width_mm * design_.pixels_per_mm
-                                : p->module->gauge().default_width_mm * design_.pixels_per_mm;
-    p->height = g.height > 0 ? g.height : (bg.width > 0 ? p->width * bg.height / bg.width : p->width);
+    place(*p);
     p->gauge->install();
     placed_.push_back(std::move(p));
   }
@@ -84,6 +78,17 @@ void PanelView::check_picture_size() const {
     std::snprintf(size, sizeof size, "the panel of %.0f x %.0f panel pixels at scale %g is ", design_.width, design_.height, scale_);
     throw LayoutError(size + problem);
   }
+}
+
+void PanelView::place(Placed& p) const {
+  const GaugeSlot& g = p.placement;
+  const frame::Size bg = p.module->background_size();
+  p.x = g.x;
+  p.y = g.y;
+  p.width = g.width > 0      ? g.width
+            : g.width_mm > 0 ? g.width_mm * design_.pixels_per_mm
+                             : p.module->gauge().default_width_mm * design_.pixels_per_mm;
+  p.height = g.height > 0 ? g.height : (bg.width > 0 ? p.width * bg.height / bg.width : p.width);
 }
 
 void PanelView::start_gauge(Placed& p) {
@@ -225,6 +230,9 @@ int PanelView::reload(const std::string& path) {
     try {
       p->module = open_tried_module(p->path);
       start_gauge(*p);
+      // Placed as at the start: where the layout leaves the size to the
+      // module, the new file's default width and proportions make it.
+      place(*p);
       p->gauge->install();
       make_renderer(*p);
       ++reloaded;
@@ -235,6 +243,8 @@ int PanelView::reload(const std::string& path) {
       p->gauge = std::make_unique<RefusedGauge>(host_, "its replacement was refused: " + one_line(e.what()));
     }
     p->drawn_version = UINT64_MAX;
+    // The place may have shrunk: what the old gauge covered is drawn afresh too.
+    frame_valid_ = false;
   }
   return reloaded;
 }

@@ -96,7 +96,8 @@ class PanelView {
   std::string tooltip_at(double x, double y) const;
 
   // A module file of the panel was replaced: every gauge placed from it is
-  // killed and installed afresh from the new file, and its place redrawn.
+  // killed and installed afresh from the new file, placed as the new file
+  // would be at the start, and the panel redrawn.
   // A replacement that fails its checks or trial is refused in one line
   // (through the host's warnings) and its place marked as failed. Returns
   // the number of gauges installed afresh.
@@ -126,6 +127,8 @@ class PanelView {
   void rebuild_surfaces();
   void check_picture_size() const;  // throws LayoutError
   void make_renderer(Placed& p);
+  // Where a gauge stands and how large, from its slot and its module.
+  void place(Placed& p) const;
   void start_gauge(Placed& p);
   void draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip);
   void draw_failed(cairo_t* cr, const Placed& p);

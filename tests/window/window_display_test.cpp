@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -723,6 +726,139 @@ TEST_F(WindowOnDisplay, AGaugeThatCrashesIsStoppedAloneAndTheWindowGoesOn) {
   const test::Difference d = test::difference(after, expected);
   EXPECT_TRUE(d.none()) << d.count << " pixels differ from the headless panel";
   EXPECT_FALSE(test::difference(before, after).none()) << "the switch beside it flipped";
+}
+
+// The lines of a program's stderr that hold `text`.
+std::vector<std::string> lines_with(const std::string& err, const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+    if (err.substr(at, end - at).find(text) != std::string::npos) lines.push_back(err.substr(at, end - at));
+  return lines;
+}
+
+// A module file replaced the way a build does it: the new file written beside
+// it, then moved into its place.
+void replace_by_move(const std::string& new_file, const std::string& module_path) {
+  std::filesystem::copy_file(new_file, module_path + ".new", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::rename(module_path + ".new", module_path);
+}
+
+// A module file as a build cut short leaves it: its first half.
+std::string truncated_copy(const std::string& module_path, const std::string& to) {
+  std::ifstream in(module_path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(to, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  return to;
+}
+
+// The window run with --watch: a module file replaced while it runs is
+// installed afresh within a second, its place showing what a headless panel
+// shows after the same replacement; a broken replacement is refused in one
+// line, its place marked, and the window goes on to close at the script's
+// end. The gauge beside it is undisturbed throughout.
+TEST_F(WindowOnDisplay, AModuleFileReplacedWhileTheWindowWatchesIsInstalledAfreshAndABrokenOneRefused) {
+  namespace fs = std::filesystem;
+  // Copies, so that replacing one never touches the shipped files.
+  const std::string modules = folder_ + "/modules", headless = folder_ + "/headless";
+  for (const std::string& dir : {modules, headless}) {
+    fs::create_directory(dir);
+    for (const char* shipped : {"pitot_heat", "speedbrake_light"})
+      fs::copy_file(default_module_dir() + "/" + shipped + ".so", dir + "/" + shipped + ".so");
+  }
+  // The pitot heat switch's place takes its size from the module, so the
+  // lamp switch that replaces it (larger, and square) is placed afresh too.
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 200\nheight = 120\nbackground = \"#303236\"\npixels_per_mm = 1\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 10\ny = 10\n\n"
+                           "[[gauge]]\nmodule = \"speedbrake_light\"\nx = 100\ny = 20\n";
+  const std::string replacement = default_module_dir() + "/landing_lights.so";
+  const std::string broken = truncated_copy(replacement, folder_ + "/broken.so.part");
+  const std::string watched = modules + "/pitot_heat.so";
+
+  // The window's run blocks until it closes: the files are replaced from
+  // beside it, each once the screenshot before it has been written.
+  std::atomic<bool> window_closed{false};
+  bool replaced = false, broke = false;
+  auto wait_for = [&](const std::string& path) {
+    for (int i = 0; i < 3000 && !window_closed; ++i) {
+      if (fs::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fs::exists(path);
+  };
+  std::thread builder([&] {
+    if (!wait_for(picture_path(0))) return;
+    replace_by_move(replacement, watched);
+    replaced = true;
+    if (!wait_for(picture_path(1))) return;
+    replace_by_move(broken, watched);
+    broke = true;
+  });
+  const test::ChildResult r = run("0 move 190 110\n0.5 screenshot shot0.png\n4 screenshot shot1.png\n8 screenshot shot2.png\n8 quit\n",
+                                  {"--modules", modules, "--watch"}, {}, layout);
+  window_closed = true;
+  builder.join();
+  ASSERT_TRUE(replaced && broke) << "the window's screenshots did not come\n" << r.err;
+
+  // One line each: the good file installed, the broken one refused.
+  const std::vector<std::string> installed = lines_with(r.err, ": replaced; its gauge is installed afresh");
+  ASSERT_EQ(installed.size(), 1u) << r.err;
+  EXPECT_NE(installed[0].find("pitot_heat.so"), std::string::npos) << installed[0];
+  const std::vector<std::string> refused = lines_with(r.err, "the replacement is refused and its place marked");
+  ASSERT_EQ(refused.size(), 1u) << r.err;
+  EXPECT_NE(refused[0].find("pitot_heat.so"), std::string::npos) << refused[0];
+  EXPECT_TRUE(lines_with(r.err, "speedbrake_light").empty()) << r.err;
+
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, 200, 120);
+  const Image after = frame_of(picture(1), box, 200, 120);
+  const Image marked = frame_of(picture(2), box, 200, 120);
+
+  // A headless panel given the same files in the same order.
+  Reference reference(box.scale, Lighting::Day, layout, headless);
+  reference.view().host().on_warning = [](const std::string&) {};
+  const PanelView::Rect lamp = gauge_rect(reference.view(), "speedbrake_light");
+  const Image expected_before = reference.frame();
+  EXPECT_TRUE(test::difference(before, expected_before).none()) << "the panel as it started";
+
+  replace_by_move(replacement, headless + "/pitot_heat.so");
+  ASSERT_EQ(reference.view().reload(headless + "/pitot_heat.so"), 1);
+  reference.step();
+  const Image expected_after = reference.frame();
+  const PanelView::Rect place = reference.view().device_rect(*reference.view().gauges()[0]);
+  test::Difference d = test::difference(after, expected_after);
+  EXPECT_TRUE(d.none()) << d.count << " pixels differ from the headless panel after the replacement, within (" << d.x0 << ", "
+                        << d.y0 << ") to (" << d.x1 << ", " << d.y1 << ")";
+  // Installed afresh is as good as started with the new file: the gauge
+  // stands in the place the new file makes, not squeezed into the old one.
+  {
+    Reference started(box.scale, Lighting::Day, layout, headless);
+    d = test::difference(after, started.frame());
+    EXPECT_TRUE(d.none()) << d.count << " pixels differ from a panel started with the new file, within (" << d.x0 << ", " << d.y0
+                          << ") to (" << d.x1 << ", " << d.y1 << ")";
+  }
+  const test::Difference changed = test::difference(before, after);
+  ASSERT_FALSE(changed.none()) << "the replacement changed nothing";
+  EXPECT_GE(changed.x0, place.x);
+  EXPECT_GE(changed.y0, place.y);
+  EXPECT_LE(changed.x1, place.x + place.w);
+  EXPECT_LE(changed.y1, place.y + place.h);
+
+  replace_by_move(broken, headless + "/pitot_heat.so");
+  EXPECT_EQ(reference.view().reload(headless + "/pitot_heat.so"), 0);
+  reference.step();
+  ASSERT_TRUE(reference.view().gauges()[0]->gauge->failed());
+  d = test::difference(marked, reference.frame());
+  EXPECT_TRUE(d.none()) << d.count << " pixels differ from the headless panel with the place marked, within (" << d.x0 << ", "
+                        << d.y0 << ") to (" << d.x1 << ", " << d.y1 << ")";
+  // Marked: on the plate's red cross, clear of its legend.
+  const uint32_t cross = marked.at(place.x + place.w / 5, place.y + place.h / 5);
+  EXPECT_GT((cross >> 16) & 0xFF, 0xB0u) << std::hex << cross;
+  EXPECT_LT((cross >> 8) & 0xFF, 0x60u) << std::hex << cross;
+  // The lamp beside it never changed.
+  for (const Image* shot : {&after, &marked})
+    EXPECT_TRUE(test::difference(test::crop(*shot, lamp.x, lamp.y, lamp.w, lamp.h), test::crop(before, lamp.x, lamp.y, lamp.w, lamp.h))
+                    .none());
 }
 
 }  // namespace
