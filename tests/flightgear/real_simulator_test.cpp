@@ -207,7 +207,26 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
   // A simulator that cannot run here (it ends, or never answers) is no
   // fault of the panel's: the test says so and skips.
   if (!sim.running()) GTEST_SKIP() << "FlightGear ended before it answered, on this machine (its log: " << log << ")";
-  if (!up) GTEST_SKIP() << "FlightGear sent no line or its property server did not answer within 300 s here (its log: " << log << ")";
+  if (!up) {
+    const PropertyClient* client = fg->property_client();
+    GTEST_SKIP() << "FlightGear did not come up within 300 s here: " << fg->packets() << " packets (" << fg->counts().good
+                 << " good lines, " << fg->counts().bad() << " bad), its property server "
+                 << (client->connected() ? "connected" : "not connected") << " after " << client->connections()
+                 << " connections, " << (client->types_known() ? "every" : "not every") << " property's type answered"
+                 << " (its log: " << log << ")";
+  }
+
+  // FlightGear still loads for a while once it answers, stopping its main
+  // loop for seconds at a time: the flight is watched once the lines have
+  // come for ten seconds without a gap.
+  auto steady_since = std::chrono::steady_clock::now();
+  const bool settled = step_for(180, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (fg->link_lost()) steady_since = now;
+    return now - steady_since >= std::chrono::seconds(10) || !sim.running();
+  });
+  if (!sim.running()) GTEST_SKIP() << "FlightGear ended before it flew, on this machine (its log: " << log << ")";
+  if (!settled) GTEST_SKIP() << "FlightGear never sent its lines for ten seconds without a gap here (its log: " << log << ")";
 
   const char* moving[] = {"airspeed_mach", "baro_altimeter", "climb_rate", "clock"};
   std::vector<std::vector<double>> first;
@@ -216,15 +235,16 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     first.push_back(values(placed(session, m)));
   }
   std::vector<bool> moved(std::size(moving), false);
-  bool stalled = false;  // FlightGear's main loop stops now and then on a loaded machine
-  step_for(60, [&] {
+  bool stalled = false;  // FlightGear's main loop may still stop now and then on a loaded machine
+  step_for(90, [&] {
     stalled = stalled || fg->link_lost();
     for (size_t i = 0; i < std::size(moving); ++i) moved[i] = moved[i] || values(placed(session, moving[i])) != first[i];
     return std::find(moved.begin(), moved.end(), false) == moved.end();
   });
-  if (!sim.running()) GTEST_SKIP() << "FlightGear ended in flight, on this machine (its log: " << log << ")";
-  if (stalled) GTEST_SKIP() << "the simulator stalled here: no line for two seconds (its log: " << log << ")";
-  for (size_t i = 0; i < std::size(moving); ++i) EXPECT_TRUE(moved[i]) << moving[i] << " did not move in 60 s of flight";
+  const bool all_moved = std::find(moved.begin(), moved.end(), false) == moved.end();
+  if (!all_moved && !sim.running()) GTEST_SKIP() << "FlightGear ended in flight, on this machine (its log: " << log << ")";
+  if (!all_moved && stalled) GTEST_SKIP() << "the simulator stalled here: no line for two seconds (its log: " << log << ")";
+  for (size_t i = 0; i < std::size(moving); ++i) EXPECT_TRUE(moved[i]) << moving[i] << " did not move in 90 s of flight";
 
   struct Click {
     const char* what;
@@ -247,16 +267,26 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     } else {
       session.host().send_key_event(c.event, 0);
     }
-    // At most 40 looks a quarter of a second apart (each a few seconds at worst).
+    // Looks half a second of flight apart for up to a minute: a simulator at
+    // a few frames a second takes the set, and answers each look, slowly.
     std::string after = before;
-    for (int i = 0; i < 40 && (after == before || after.empty()); ++i) {
-      step_for(0.25, [] { return false; });
+    const uint64_t packets_before = fg->packets(), sets_before = fg->property_client()->sets_sent();
+    const auto clicked = std::chrono::steady_clock::now();
+    while ((after == before || after.empty()) && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(60)) {
+      step_for(0.5, [] { return false; });
       after = get_property(telnet, c.property);
     }
     if (after != before && !after.empty()) continue;
-    if (fg->link_lost() || after.empty())
-      GTEST_SKIP() << "the simulator stalled here while " << c.what << " was clicked (its log: " << log << ")";
-    ADD_FAILURE() << c.what << ": " << c.property << " stayed '" << before << "'";
+    // The link is judged after a step, not across the blocking looks.
+    step_for(1, [] { return false; });
+    const PropertyClient& client = *fg->property_client();
+    const std::string facts = std::to_string(client.sets_sent() - sets_before) + " sets sent, " +
+                              std::to_string(client.sets_dropped()) + " dropped in all, the property server " +
+                              (client.connected() ? "connected" : "not connected") + ", " +
+                              std::to_string(fg->packets() - packets_before) + " packets meanwhile";
+    if (fg->link_lost() || after.empty() || fg->packets() == packets_before)
+      GTEST_SKIP() << "the simulator stalled here while " << c.what << " was clicked (" << facts << "; its log: " << log << ")";
+    ADD_FAILURE() << c.what << ": " << c.property << " stayed '" << before << "' (" << facts << ")";
   }
 }
 
