@@ -91,9 +91,18 @@ void PropertyClient::poll() {
       out_ += "get " + q + "\r\n";
       pending_.push_back(q);
     }
+    next_ask_s_ = now + AskAgainEvery_s;
   }
   read_in();
   if (state_ != State::Connected) return;
+  if (pending_.empty() && now >= next_ask_s_) {
+    for (const std::string& q : queries_)
+      if (const auto t = types_.find(q); t != types_.end() && (t->second == "none" || t->second == "unknown")) {
+        out_ += "get " + q + "\r\n";
+        pending_.push_back(q);
+      }
+    next_ask_s_ = now + AskAgainEvery_s;
+  }
   // Clicks go out at once: answers are told apart by their paths, however
   // slowly the simulator gives them.
   while (!queue_.empty()) {

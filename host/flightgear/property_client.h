@@ -1,7 +1,9 @@
 // A client of FlightGear's property server (its telnet interface): `set PATH
 // VALUE` lines for the panel's clicks, and a `get` of every mapped property
 // on each connection to learn which ones the flown aircraft really has (a
-// property FlightGear only made for the protocol has the type "none").
+// property FlightGear only made for the protocol has the type "none"). A
+// simulator that is still starting makes some of its properties later: those
+// it did not have are asked again every few seconds.
 // It never blocks: the connection is made, written and read a step at a
 // time, and is made again a second after it broke, so the panel carries on
 // when the simulator restarts.
@@ -43,6 +45,7 @@ class PropertyClient {
   bool types_known() const { return types_known_; }
 
   static constexpr double RetryAfter_s = 1.0;
+  static constexpr double AskAgainEvery_s = 5.0;
   static constexpr double SetLifetime_s = 5.0;
   static constexpr size_t MaxQueued = 256;
 
@@ -60,6 +63,7 @@ class PropertyClient {
   int fd_ = -1;
   State state_ = State::Idle;
   double next_try_s_ = 0;
+  double next_ask_s_ = 0;  // when the properties the simulator lacked are asked again
   std::vector<std::string> queries_;
   std::deque<std::string> pending_;  // questions sent and not yet answered, in the order asked
   struct Queued {

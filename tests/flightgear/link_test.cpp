@@ -153,6 +153,19 @@ TEST_F(FlightGearLink, TokensTheAircraftLacksKeepTheSimulatedValues) {
   EXPECT_DOUBLE_EQ(get(token::Airspeed), 80);
   EXPECT_GT(get(token::RpmLeft), 50) << "still the simulated engine's";
   EXPECT_NE(source->origin(token::RpmLeft).find("simulated aircraft"), std::string::npos);
+  // A simulator still starting makes the property later: it is asked
+  // again, and from then on the line feeds the token.
+  server.missing.clear();
+  line->set("/engines/engine[0]/n2", "42.000000");
+  for (int i = 0; i < 80; ++i) {
+    server.pump();
+    now_s += 0.1;
+    source->advance(state, 0.1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(deliver(line->text()));
+  EXPECT_DOUBLE_EQ(get(token::RpmLeft), 42);
+  EXPECT_EQ(source->origin(token::RpmLeft).find("simulated aircraft"), std::string::npos) << source->origin(token::RpmLeft);
 }
 
 struct Click {

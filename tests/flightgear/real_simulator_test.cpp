@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,40 +103,63 @@ class Simulator {
   pid_t pid_ = -1;
 };
 
-// One `get` on FlightGear's property server: the value between the quotes
-// (empty when it does not answer within a few seconds).
-std::string get_property(int port, const std::string& path) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(port));
-  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  std::string in;
-  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  if (!connected && errno == EINPROGRESS) {
-    pollfd p{fd, POLLOUT, 0};
-    int error = 0;
-    socklen_t len = sizeof error;
-    connected = poll(&p, 1, 2000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+// The test's own connection to FlightGear's property server, kept open: a
+// simulator at a few frames a second is slow to take a new one.
+class PropertyLooker {
+ public:
+  explicit PropertyLooker(int port) : port_(port) {}
+  ~PropertyLooker() {
+    if (fd_ >= 0) close(fd_);
   }
-  if (connected) {
-    fcntl(fd, F_SETFL, 0);
-    timeval tv{2, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  // The value between the quotes of the answer to `get PATH`; empty when
+  // none comes within ten seconds (the connection is then made anew).
+  std::string get(const std::string& path) {
+    if (fd_ < 0 && !connect_to()) return {};
     const std::string q = "get " + path + "\r\n";
-    send(fd, q.data(), q.size(), MSG_NOSIGNAL);
-    char buffer[1024];
-    for (int i = 0; i < 5 && in.find(")") == std::string::npos; ++i) {
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      in.append(buffer, size_t(n));
+    if (send(fd_, q.data(), q.size(), MSG_NOSIGNAL) != ssize_t(q.size())) return drop();
+    const std::string head = path + " = '";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      for (size_t at; (at = in_.find(head)) != std::string::npos;) {
+        const size_t close_quote = in_.find('\'', at + head.size());
+        if (close_quote == std::string::npos) break;
+        std::string value = in_.substr(at + head.size(), close_quote - at - head.size());
+        in_.erase(0, close_quote);
+        return value;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 200) != 1) continue;
+      char buffer[1024];
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return drop();
+      in_.append(buffer, size_t(n));
     }
+    return drop();
   }
-  close(fd);
-  const size_t open_quote = in.find('\''), close_quote = in.find('\'', open_quote + 1);
-  return open_quote == std::string::npos || close_quote == std::string::npos ? "" : in.substr(open_quote + 1, close_quote - open_quote - 1);
-}
+
+ private:
+  bool connect_to() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port_));
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    timeval tv{10, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+    drop();
+    return false;
+  }
+  std::string drop() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    in_.clear();
+    return {};
+  }
+  int port_;
+  int fd_ = -1;
+  std::string in_;
+};
 
 const PanelView::Placed* placed(PanelSession& s, const std::string& module) {
   for (const auto& p : s.view().gauges())
@@ -154,7 +178,21 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
   if (fgfs.empty()) GTEST_SKIP() << "FlightGear is not installed (fgfs not found)";
   const char* root_env = std::getenv("FG_ROOT");
   const std::string fg_root = root_env && *root_env ? root_env : "/usr/share/games/flightgear";
-  const Mapping mapping = load_mapping(PANEL_SHIPPED_DIR "/flightgear.toml");
+  // The shipped mapping, as a pilot of the c172p adapts it: that aircraft has
+  // fixed gear and works out /controls/gear/gear-down itself every frame from
+  // its own /controls/gear/gear-down-command, which is where the gear handle
+  // is set.
+  const std::string mapping_path = test::temp_dir() + "/flightgear_c172p.toml";
+  {
+    std::ifstream shipped(PANEL_SHIPPED_DIR "/flightgear.toml");
+    std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string gear = "name = \"gear_handle\"\nproperty = \"/controls/gear/gear-down\"\n";
+    const size_t at = text.find(gear);
+    ASSERT_NE(at, std::string::npos) << "the shipped mapping's gear handle";
+    text.insert(at + gear.size(), "control = \"/controls/gear/gear-down-command\"\n");
+    std::ofstream(mapping_path) << text;
+  }
+  const Mapping mapping = load_mapping(mapping_path);
   {
     std::ofstream out(fg_root + "/Protocol/" + mapping.protocol_name + ".xml");
     if (!out) GTEST_SKIP() << fg_root << "/Protocol is not writable here: the protocol file cannot be put in place";
@@ -190,7 +228,7 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
   PanelSessionOptions so;
   so.module_dir = test::module_dir();
   so.make_source = [&] {
-    auto source = make_flightgear_source({.mapping_path = PANEL_SHIPPED_DIR "/flightgear.toml", .udp_port = udp, .telnet_port = telnet});
+    auto source = make_flightgear_source({.mapping_path = mapping_path, .udp_port = udp, .telnet_port = telnet});
     fg = source.get();
     return std::unique_ptr<Systems>(std::move(source));
   };
@@ -252,10 +290,14 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     const char* property;
   };
   const Click clicks[] = {{"the landing lights switch", key::LandingLights, "/controls/lighting/landing-lights"},
-                          {"the gear handle", key::GearHandle, "/controls/gear/gear-down"},
+                          {"the gear handle", key::GearHandle, "/controls/gear/gear-down-command"},
                           {"the com fraction knob", key::ComFractionUp, "/instrumentation/comm[0]/frequencies/selected-mhz"}};
+  PropertyLooker looker(telnet);
   for (const Click& c : clicks) {
-    const std::string before = get_property(telnet, c.property);
+    std::string before = looker.get(c.property);
+    for (int i = 0; i < 3 && before.empty(); ++i) before = looker.get(c.property);
+    if (before.empty()) GTEST_SKIP() << "the simulator's property server stopped answering here (its log: " << log << ")";
+    const uint64_t packets_before = fg->packets(), sets_before = fg->property_client()->sets_sent();
     if (c.event == key::LandingLights) {
       // A real click on the switch's gauge.
       const PanelView::Placed* p = placed(session, "landing_lights");
@@ -270,17 +312,17 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     // Looks half a second of flight apart for up to a minute: a simulator at
     // a few frames a second takes the set, and answers each look, slowly.
     std::string after = before;
-    const uint64_t packets_before = fg->packets(), sets_before = fg->property_client()->sets_sent();
     const auto clicked = std::chrono::steady_clock::now();
     while ((after == before || after.empty()) && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(60)) {
       step_for(0.5, [] { return false; });
-      after = get_property(telnet, c.property);
+      after = looker.get(c.property);
     }
     if (after != before && !after.empty()) continue;
     // The link is judged after a step, not across the blocking looks.
     step_for(1, [] { return false; });
     const PropertyClient& client = *fg->property_client();
-    const std::string facts = std::to_string(client.sets_sent() - sets_before) + " sets sent, " +
+    const std::string facts = "'" + before + "' before, '" + after + "' after, " +
+                              std::to_string(client.sets_sent() - sets_before) + " sets sent, " +
                               std::to_string(client.sets_dropped()) + " dropped in all, the property server " +
                               (client.connected() ? "connected" : "not connected") + ", " +
                               std::to_string(fg->packets() - packets_before) + " packets meanwhile";
