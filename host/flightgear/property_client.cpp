@@ -95,9 +95,10 @@ void PropertyClient::poll() {
   }
   read_in();
   if (state_ != State::Connected) return;
-  if (pending_.empty() && now >= next_ask_s_) {
+  if (now >= next_ask_s_) {
     for (const std::string& q : queries_)
-      if (const auto t = types_.find(q); t != types_.end() && (t->second == "none" || t->second == "unknown")) {
+      if (const auto t = types_.find(q); t != types_.end() && (t->second == "none" || t->second == "unknown") &&
+                                         std::find(pending_.begin(), pending_.end(), q) == pending_.end()) {
         out_ += "get " + q + "\r\n";
         pending_.push_back(q);
       }

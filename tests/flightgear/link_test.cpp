@@ -262,6 +262,16 @@ TEST_F(FlightGearLink, SlowAndMissingAnswersAreToldApartByTheirPaths) {
   }
   ASSERT_TRUE(step_until([&] { return !server.sets.empty(); }));
   EXPECT_EQ(server.sets.front(), "/controls/lighting/landing-lights true");
+  // The missing property appears: it is asked again, though the unreadable
+  // one is still unanswered.
+  server.missing.clear();
+  for (int i = 0; i < 80 && client.types().at(fields[1]) == "none"; ++i) {
+    server.pump();
+    now_s += 0.1;
+    source->advance(state, 0.1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(client.types().at(fields[1]), "double");
   // Once every question is answered, the types are known.
   server.unreadable.clear();
   server.drop_client();
