@@ -85,6 +85,14 @@ struct ClickPoint {
 constexpr const char* CrashingModule = "misbehave_null_write_mouse";
 constexpr const char* CrashingPlace = "x = 1400\ny = 700\nwidth = 40\n";
 
+// The lines the host tells of the crashing gauge's crashes and of reloads.
+bool is_crash_line(const std::string& line) {
+  return line.find(CrashingModule) != std::string::npos && line.find("crashed") != std::string::npos;
+}
+bool is_reload_line(const std::string& line) {
+  return line.find("replaced; its gauge is installed afresh") != std::string::npos;
+}
+
 // The soak's panel: a folder of its own with copies of the built modules and
 // the crashing one, and the shipped layout with the crashing gauge added.
 struct SoakPanel {
@@ -290,8 +298,8 @@ int soak_session(uint64_t updates, uint64_t draws, uint64_t clicks, uint64_t see
     // counted, not printed.
     uint64_t crash_lines = 0, reload_lines = 0;
     session.host().on_warning = [&](const std::string& line) {
-      if (line.find(CrashingModule) != std::string::npos && line.find("crashed") != std::string::npos) ++crash_lines;
-      else if (line.find("replaced; its gauge is installed afresh") != std::string::npos) ++reload_lines;
+      if (is_crash_line(line)) ++crash_lines;
+      else if (is_reload_line(line)) ++reload_lines;
       else std::fprintf(stderr, "%s\n", line.c_str());
     };
     SessionSoak soak{session, std::mt19937_64(seed), click_points(session.view()), click_points(session.view(), true)};
@@ -420,8 +428,8 @@ WindowTold window_told(const std::string& err_path) {
   WindowTold told;
   std::ifstream err(err_path);
   for (std::string line; std::getline(err, line);) {
-    if (line.find(CrashingModule) != std::string::npos && line.find("crashed") != std::string::npos) ++told.crashes;
-    if (line.find("replaced; its gauge is installed afresh") != std::string::npos) ++told.reloads;
+    if (is_crash_line(line)) ++told.crashes;
+    if (is_reload_line(line)) ++told.reloads;
   }
   return told;
 }
@@ -443,6 +451,7 @@ int soak_window(double seconds, uint64_t clicks, long max_growth_kib, const std:
   }
   if (crash_points.empty() || modules.empty()) {
     std::printf("window soak: FAILED: the soak's panel has no crashing gauge to click or no gauges\n");
+    std::filesystem::remove_all(folder);
     return 1;
   }
   const std::string script = folder + "/soak.script";
@@ -619,6 +628,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (draws > updates) draws = updates;
-  if (*session) return soak_session(updates, draws, clicks, seed, max_growth_kib);
-  return soak_window(seconds, window_clicks, max_growth_kib, program);
+  try {
+    if (*session) return soak_session(updates, draws, clicks, seed, max_growth_kib);
+    return soak_window(seconds, window_clicks, max_growth_kib, program);
+  } catch (const std::exception& e) {  // the soak's panel could not be made or loaded
+    std::printf("soak: FAILED: %s\n", e.what());
+    return 1;
+  }
 }
