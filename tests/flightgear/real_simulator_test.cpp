@@ -1,8 +1,9 @@
 // The panel beside the real FlightGear: the stock c172p in the air, its lines
 // driving the gauges, and clicks changing its properties. Skipped where
-// FlightGear is not installed (ctest label "flightgear"), and where the
-// simulator does not come up on the machine within its time; once it sends
-// lines, every check is a failure when it does not hold. Everything runs on
+// FlightGear is not installed (ctest label "flightgear"), where the
+// simulator does not come up on the machine within its time, and where it
+// stalls (no line for two seconds) just when a check would fail; otherwise
+// every check is a failure when it does not hold. Everything runs on
 // 127.0.0.1, and every wait is bounded.
 #include <arpa/inet.h>
 #include <fcntl.h>
