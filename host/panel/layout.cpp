@@ -104,7 +104,7 @@ PanelLabel read_label(const std::string& name, const toml::table& t) {
 
 GaugePlacement read_gauge(const std::string& name, const toml::table& t, const Layout& layout,
                           std::unordered_map<std::string, int>& placed) {
-  only_keys<E>(name, t, {"module", "x", "y", "width", "width_mm"}, "a gauge");
+  only_keys<E>(name, t, {"module", "x", "y", "width", "width_mm", "height"}, "a gauge");
   GaugePlacement g;
   g.line = int(t.source().begin.line);
   const toml::node& module = required<E>(name, t, "module", "a gauge");
@@ -140,6 +140,10 @@ GaugePlacement read_gauge(const std::string& name, const toml::table& t, const L
     if (px < LayoutLimits::MinGaugeWidth) fail<E>(name, *width_mm, "the gauge is narrower than a panel pixel");
     if (g.x + px > layout.width + 0.5) fail<E>(name, *width_mm, "the gauge reaches past the panel's right edge");
   }
+  if (const toml::node* height = t.get("height")) {
+    g.height = number_in<E>(name, *height, "height", LayoutLimits::MinGaugeWidth, LayoutLimits::MaxPanelSide, "panel pixels");
+    if (g.y + *g.height > layout.height + 0.5) fail<E>(name, *height, "the gauge reaches past the panel's bottom edge");
+  }
   return g;
 }
 
@@ -169,6 +173,7 @@ GaugeSize Layout::size_of(const GaugePlacement& gauge, double default_width_mm, 
                           int background_height_px) const {
   double w = gauge.width ? *gauge.width : (gauge.width_mm ? *gauge.width_mm : default_width_mm) * pixels_per_mm;
   if (!(w > 0)) w = background_width_px;
+  if (gauge.height) return {w, *gauge.height};
   const double aspect = background_width_px > 0 ? double(background_height_px) / background_width_px : 1.0;
   return {w, w * aspect};
 }

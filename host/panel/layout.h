@@ -32,8 +32,10 @@
 //   y = 120
 //   width = 180                  # panel pixels, or width_mm = 57; neither: the
 //                                # module's own default width in millimetres
+//   height = 120                 # optional: panel pixels, stretching the gauge
 //
-// A gauge's height follows its background bitmap's aspect ratio. A gauge's
+// A gauge's height, unless given, follows its background bitmap's aspect
+// ratio; a given height keeps the gauge within the panel's bottom edge. A gauge's
 // module is a name of a module file in the module folder (without ".so");
 // modules from elsewhere are loaded only from a folder the user names
 // (--modules).
@@ -43,7 +45,7 @@
 // shapes and labels lie within 16384 panel pixels of its corner either way,
 // with sizes up to 16384 (line_width and a label's size up to 1024, a label
 // up to 256 characters); pixels_per_mm is 0.1 to 100; a gauge is 1 to 16384
-// panel pixels wide, or 1 to 1000 mm. A layout file has at most 4 MiB.
+// panel pixels wide (and high), or 1 to 1000 mm. A layout file has at most 4 MiB.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +65,16 @@ struct LayoutLimits {
   static constexpr double MinGaugeWidthMm = 1, MaxGaugeWidthMm = 1000;
   static constexpr double MaxStroke = 1024, MaxLabelSize = 1024;      // panel pixels
   static constexpr size_t MaxLabelChars = 256;
+};
+
+// What a panel is when nothing says otherwise: a layout file that does not
+// exist yet starts as an empty panel of this size and colour, and a label
+// without a size has DefaultLabelSize.
+struct LayoutDefaults {
+  static constexpr double PanelWidth = 1600, PanelHeight = 900;  // panel pixels
+  static constexpr const char* Background = "#3b4045";
+  static constexpr double PixelsPerMm = 3;
+  static constexpr double LabelSize = 12;  // panel pixels
 };
 
 // "FILE:LINE: problem".
@@ -92,7 +104,7 @@ struct PanelLabel {
   enum class Align { Left, Centre, Right };
   std::string text;
   double x = 0, y = 0;
-  double size = 12;
+  double size = LayoutDefaults::LabelSize;
   Colour colour{255, 255, 255};
   Align align = Align::Left;
   int line = 0;
@@ -103,6 +115,7 @@ struct GaugePlacement {
   double x = 0, y = 0;
   std::optional<double> width;     // panel pixels
   std::optional<double> width_mm;  // millimetres
+  std::optional<double> height;    // panel pixels; none: the background's proportions
   int line = 0;
 };
 
@@ -114,7 +127,7 @@ struct Layout {
   std::string path;
   double width = 0, height = 0;
   Colour background;
-  double pixels_per_mm = 3;
+  double pixels_per_mm = LayoutDefaults::PixelsPerMm;
   std::vector<PanelShape> shapes;
   std::vector<PanelLabel> labels;
   std::vector<GaugePlacement> gauges;
@@ -122,8 +135,8 @@ struct Layout {
   // Null when the layout does not place the module.
   const GaugePlacement* find(std::string_view module) const;
   // The size a gauge takes on the panel: its width as the layout gives it, or
-  // the module's default width, and the height of its background bitmap's
-  // aspect ratio.
+  // the module's default width, and its height as given or by its background
+  // bitmap's aspect ratio.
   GaugeSize size_of(const GaugePlacement& gauge, double default_width_mm, int background_width_px,
                     int background_height_px) const;
 };

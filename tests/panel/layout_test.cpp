@@ -101,6 +101,18 @@ y = 30
   EXPECT_DOUBLE_EQ(volts.height, 45);
 }
 
+TEST(LayoutFormat, AGivenHeightStretchesTheGauge) {
+  const Layout layout = parse_layout(
+      "[panel]\nwidth = 800\nheight = 400\nbackground = \"#000000\"\n"
+      "[[gauge]]\nmodule = \"clock\"\nx = 10\ny = 300\nwidth = 120\nheight = 100\n",
+      "f.toml");
+  ASSERT_EQ(layout.gauges.size(), 1u);
+  EXPECT_EQ(layout.gauges[0].height, 100);
+  const GaugeSize clock = layout.size_of(layout.gauges[0], 68, 68, 66);
+  EXPECT_DOUBLE_EQ(clock.width, 120);
+  EXPECT_DOUBLE_EQ(clock.height, 100) << "the given height, not the background's proportions";
+}
+
 TEST(LayoutFormat, Colours) {
   EXPECT_EQ(parse_colour("#000000"), (Colour{0, 0, 0}));
   EXPECT_EQ(parse_colour("#CA9835"), (Colour{0xCA, 0x98, 0x35}));
@@ -149,8 +161,12 @@ const ErrorCase ErrorCases[] = {
     {"GaugePlacedTwice",
      PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\n\n[[gauge]]\nmodule = \"clock\"\nx = 100\ny = 1\n",
      "11: module 'clock' is placed already (line 5)"},
-    {"UnknownGaugeKey", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\nheight = 40\n",
-     "9: unknown key 'height' in a gauge"},
+    {"UnknownGaugeKey", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\nrotation = 40\n",
+     "9: unknown key 'rotation' in a gauge"},
+    {"GaugeHeightZero", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\nheight = 0\n",
+     "9: height must lie from 1 to 16384 panel pixels"},
+    {"GaugeReachingPastTheBottom", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 300\nheight = 101\n",
+     "9: the gauge reaches past the panel's bottom edge"},
     {"UnknownShapeKind", PANEL "[[shape]]\nkind = \"circle\"\nx = 1\ny = 1\n",
      "6: unknown shape kind 'circle' (rect, frame or line)"},
     {"RectWithoutHeight", PANEL "[[shape]]\nkind = \"rect\"\nx = 1\ny = 1\nwidth = 3\ncolour = \"#000000\"\n",
