@@ -136,6 +136,7 @@ class Scanner {
   void run(std::vector<Entry>& entries, std::vector<InlineArray>& arrays) {
     entries_ = &entries;
     arrays_ = &arrays;
+    if (t_.substr(0, 3) == "\xEF\xBB\xBF") p_ = 3;  // a byte order mark
     for (;;) {
       const size_t line_begin = p_;
       skip_blanks();

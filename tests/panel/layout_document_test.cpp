@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,22 +32,27 @@ std::string file_text(const std::string& path) {
 }
 
 // Every layout that ships, and the hand-written ones of the tests.
-std::vector<std::string> layout_files() {
-  std::vector<std::string> files{ShippedDir + "/default_layout.toml"};
-  for (const auto& entry : std::filesystem::directory_iterator(FixtureDir)) files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+struct LayoutFile {
+  std::string path;
+};
+void PrintTo(const LayoutFile& f, std::ostream* out) { *out << std::filesystem::path(f.path).filename().string(); }
+
+std::vector<LayoutFile> layout_files() {
+  std::vector<LayoutFile> files{{ShippedDir + "/default_layout.toml"}};
+  for (const auto& entry : std::filesystem::directory_iterator(FixtureDir)) files.push_back({entry.path().string()});
+  std::sort(files.begin(), files.end(), [](const LayoutFile& a, const LayoutFile& b) { return a.path < b.path; });
   return files;
 }
 
-std::string file_test_name(const ::testing::TestParamInfo<std::string>& info) {
-  return test::test_name(std::filesystem::path(info.param).stem().string());
+std::string file_test_name(const ::testing::TestParamInfo<LayoutFile>& info) {
+  return test::test_name(std::filesystem::path(info.param.path).stem().string());
 }
 
-class EveryLayoutFile : public ::testing::TestWithParam<std::string> {};
+class EveryLayoutFile : public ::testing::TestWithParam<LayoutFile> {};
 
 TEST_P(EveryLayoutFile, ReadsAndWritesBackTheSameBytes) {
-  const std::string original = file_text(GetParam());
-  const LayoutDocument document = LayoutDocument::open(GetParam());
+  const std::string original = file_text(GetParam().path);
+  const LayoutDocument document = LayoutDocument::open(GetParam().path);
   EXPECT_EQ(document.text(), original);
   EXPECT_FALSE(document.modified());
 
@@ -58,8 +64,8 @@ TEST_P(EveryLayoutFile, ReadsAndWritesBackTheSameBytes) {
 }
 
 TEST_P(EveryLayoutFile, ReadsAsTheLayoutReaderDoes) {
-  const LayoutDocument document = LayoutDocument::open(GetParam());
-  const Layout layout = load_layout(GetParam());
+  const LayoutDocument document = LayoutDocument::open(GetParam().path);
+  const Layout layout = load_layout(GetParam().path);
   ASSERT_EQ(document.layout().gauges.size(), layout.gauges.size());
   ASSERT_EQ(document.layout().labels.size(), layout.labels.size());
   ASSERT_EQ(document.layout().shapes.size(), layout.shapes.size());
@@ -73,7 +79,7 @@ TEST_P(EveryLayoutFile, ReadsAsTheLayoutReaderDoes) {
 
 // Moving any one item changes the one line its x is on, and nothing else.
 TEST_P(EveryLayoutFile, MovingAnItemChangesOnlyTheLineOfItsX) {
-  const LayoutDocument document = LayoutDocument::open(GetParam());
+  const LayoutDocument document = LayoutDocument::open(GetParam().path);
   const Layout& layout = document.layout();
   std::vector<ItemRef> items;
   for (size_t i = 0; i < layout.shapes.size(); ++i) items.push_back({ItemKind::Shape, i});
@@ -102,6 +108,7 @@ struct EditCase {
   const char* diff;  // line_diff of the file and the edited text
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 std::string edit_case_name(const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; }
 
 const ItemRef Gauge0{ItemKind::Gauge, 0}, Gauge1{ItemKind::Gauge, 1}, Label0{ItemKind::Label, 0},
@@ -235,6 +242,7 @@ struct RefusalCase {
   const char* refusal;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 std::string refusal_case_name(const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; }
 
 const RefusalCase RefusalCases[] = {
@@ -285,6 +293,7 @@ struct BadFileCase {
   const char* message;  // after "bad.toml:"
 };
 
+void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
 std::string bad_file_case_name(const ::testing::TestParamInfo<BadFileCase>& info) { return info.param.name; }
 
 const BadFileCase BadFiles[] = {

@@ -2,7 +2,9 @@
 // lines expected in the saved file, undo and redo go back and forth over
 // every step, and what the layout reader would refuse is refused as the edit
 // is made.
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <map>
 #include <ostream>
 #include <string>
@@ -127,6 +129,7 @@ struct EditingCase {
   std::vector<Guide> guides = {};   // of the last drag
 };
 
+void PrintTo(const EditingCase& c, std::ostream* out) { *out << c.name; }
 std::string editing_case_name(const ::testing::TestParamInfo<EditingCase>& info) { return info.param.name; }
 
 const EditingCase EditingCases[] = {
@@ -364,6 +367,7 @@ struct RefusedCase {
   const char* refusal;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 std::string refused_case_name(const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; }
 
 const RefusedCase RefusedCases[] = {
@@ -425,6 +429,53 @@ TEST(LayoutEditingRefusals, ADragRefusedLeavesTheItemsWhereTheDragLastHadThem) {
   e.end_drag();
   ASSERT_TRUE(e.undo());
   EXPECT_EQ(e.document().text(), Fixture);
+}
+
+// Every layout file of the tests and the shipped one, edited at random by a
+// seeded run of edits, comes back byte for byte through undo, and forward
+// again through redo.
+TEST(LayoutEditingUndo, ARunOfEditsOnEveryLayoutFileUndoesToTheSameBytes) {
+  std::vector<std::string> files{std::string(PANEL_SHIPPED_DIR) + "/default_layout.toml"};
+  for (const auto& entry : std::filesystem::directory_iterator(PANEL_LAYOUT_FIXTURES)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    LayoutEditing e(LayoutDocument::open(file), measures());
+    const std::string original = e.document().text();
+    std::mt19937 random(26);
+    auto any = [&](size_t n) { return size_t(random() % n); };
+    std::vector<std::string> texts{original};
+    for (int i = 0; i < 40; ++i) {
+      const std::vector<ItemRef> all = e.items();
+      if (!all.empty()) e.select(all[any(all.size())]);
+      if (!all.empty() && any(2)) e.toggle(all[any(all.size())]);
+      EditResult r;
+      switch (any(8)) {
+        case 0: r = e.nudge(double(any(21)) - 10, double(any(21)) - 10); break;
+        case 1: r = e.drag_move(double(any(61)) - 30, double(any(61)) - 30, ToItems); break;
+        case 2: r = all.empty() ? r : e.drag_resize(all[any(all.size())], Corner(any(4)), double(any(41)) - 20, double(any(41)) - 20, ToGrid); break;
+        case 3: r = e.align(Alignment(any(6))); break;
+        case 4: r = e.distribute(Spread(any(2))); break;
+        case 5: r = e.add_label("L" + std::to_string(i), double(any(200)), double(any(200))); break;
+        case 6: r = e.add_gauge("g" + std::to_string(i), double(any(200)), double(any(200))); break;
+        case 7: r = any(4) == 0 ? e.remove_selection() : e.add_plate({double(any(100)), double(any(100)), 30, 20}); break;
+      }
+      e.end_drag();
+      if (e.document().text() != texts.back()) texts.push_back(e.document().text());
+      // Whatever was made reads as a layout, and back as the same text.
+      ASSERT_EQ(LayoutDocument::from_text(e.document().text(), "again.toml").text(), e.document().text());
+    }
+    ASSERT_GT(texts.size(), 10u) << "most edits were made";
+    for (size_t i = texts.size() - 1; i > 0; --i) {
+      ASSERT_TRUE(e.undo());
+      ASSERT_EQ(e.document().text(), texts[i - 1]);
+    }
+    EXPECT_EQ(e.document().text(), original);
+    for (size_t i = 1; i < texts.size(); ++i) {
+      ASSERT_TRUE(e.redo());
+      ASSERT_EQ(e.document().text(), texts[i]);
+    }
+  }
 }
 
 TEST(LayoutEditingShipped, EveryGaugeOfTheShippedLayoutMovesAndComesBack) {
