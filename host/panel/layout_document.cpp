@@ -120,9 +120,10 @@ std::optional<double> decode_number(std::string_view token, bool& integer) {
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return double(v);
   }
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return std::nullopt;
+  double v = 0;
+  const char* first = s.data() + (s[0] == '+' ? 1 : 0);
+  const auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return v;
 }
 
@@ -549,9 +550,13 @@ void cross_check(const Scan& s, const toml::table& root, const std::string& name
 
 // ---- Writing values in the file's own notation.
 
+// The fewest digits that read back as the number, without an exponent
+// where the number is of a size a layout holds (and whatever the locale).
 std::string shortest(double v) {
-  char buffer[64];
-  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  char buffer[400];
+  const bool plain = v == 0 || (std::fabs(v) >= 1e-6 && std::fabs(v) < 1e15);
+  const auto [end, ec] = plain ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed)
+                               : std::to_chars(buffer, buffer + sizeof buffer, v);
   return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 
@@ -576,8 +581,10 @@ std::string format_number(double v, std::string_view like) {
   if (like_integer && v == std::floor(v) && std::fabs(v) < 1e15) return shortest(v);
   if (!like_integer && !exponent && decimals > 0 && std::fabs(v) < 1e15) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", int(std::min<size_t>(decimals, 17)), v);
-    if (std::strtod(buffer, nullptr) == v) return buffer;
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, int(std::min<size_t>(decimals, 17)));
+    double back = 0;
+    if (ec == std::errc() && std::from_chars(buffer, end, back).ec == std::errc() && back == v) return std::string(buffer, end);
   }
   std::string s = shortest(v);
   if (s.find_first_of(".en") == std::string::npos) s += ".0";
@@ -1036,6 +1043,7 @@ void write_atomically(const std::string& path, const std::string& text) {
   if (!exists && errno != ENOENT) fail(path_problem(errno));
   fs::path dir = fs::path(target).parent_path();
   if (dir.empty()) dir = ".";
+  if (std::string problem = folder_problem(dir.string()); !problem.empty()) fail("its folder: " + problem);
   const std::string base = fs::path(target).filename().string();
 
   std::random_device seed;
@@ -1105,6 +1113,11 @@ LayoutDocument LayoutDocument::from_text(std::string text, const std::string& na
 LayoutDocument LayoutDocument::open(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    // A new layout: its folder must be there for the first save to succeed.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    if (std::string problem = folder_problem(folder); !problem.empty())
+      throw LayoutError(one_line(path) + ": cannot be created (its folder " + one_line(folder) + ": " + problem + ")");
     LayoutDocument d = from_text(new_panel_text(), path);
     d.on_disk_ = false;
     return d;

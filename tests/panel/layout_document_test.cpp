@@ -342,6 +342,17 @@ TEST(LayoutDocumentSaving, AFileNotThereYetStartsAsAnEmptyPanelAndIsCreatedOnThe
   EXPECT_EQ(file_text(path), LayoutDocument::new_panel_text() + "\n[[gauge]]\nmodule = \"clock\"\nx = 10\ny = 20\n");
 }
 
+TEST(LayoutDocumentSaving, ANewFileInAFolderThatIsNotThereIsRefusedAtOnce) {
+  FixtureFiles files;
+  const std::string path = files.path("no/such/panel.toml");
+  try {
+    LayoutDocument::open(path);
+    FAIL() << "opened";
+  } catch (const LayoutError& e) {
+    EXPECT_EQ(std::string(e.what()), path + ": cannot be created (its folder " + files.path("no/such") + ": no such folder)");
+  }
+}
+
 TEST(LayoutDocumentSaving, ReplacesTheFileWholeKeepingItsPermissionsAndLeavingNoOtherFile) {
   FixtureFiles files;
   const std::string path = files.write("panel.toml", file_text(FixtureDir + "/commented.toml"));
