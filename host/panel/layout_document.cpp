@@ -1223,6 +1223,19 @@ void LayoutDocument::replace_text(std::string text) {
   arrays_ = std::move(next.arrays_);
 }
 
+bool LayoutDocument::reload() {
+  std::string text = toml_reading::read_file<LayoutError>(path_);
+  if (text == text_) {
+    saved_text_ = text_;
+    on_disk_ = true;
+    return false;
+  }
+  replace_text(std::move(text));
+  saved_text_ = text_;
+  on_disk_ = true;
+  return true;
+}
+
 void LayoutDocument::save() { save_as(path_); }
 
 void LayoutDocument::save_as(const std::string& path) {

@@ -111,6 +111,11 @@ class LayoutDocument {
   // no layout the document can edit, and then changes nothing.
   void replace_text(std::string text);
 
+  // Reads the file again, as changed outside the editor: true when its text
+  // differs from the document's, which then takes it. Throws LayoutError,
+  // changing nothing, when the file is no layout the document can edit.
+  bool reload();
+
   // Writes the text to the file atomically: a new file beside it, flushed to
   // the disk, renamed over the old one (a symbolic link is followed, the file
   // it names replaced). Throws LayoutError naming the file when it cannot.

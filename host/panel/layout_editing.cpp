@@ -521,6 +521,17 @@ void LayoutEditing::cancel_drag() {
   drag_.reset();
 }
 
+bool LayoutEditing::reload() {
+  end_drag();
+  State before{document_.text(), selection_};
+  if (!document_.reload()) return false;
+  const std::vector<ItemRef> all = items();
+  std::erase_if(selection_, [&](ItemRef r) { return std::find(all.begin(), all.end(), r) == all.end(); });
+  undo_.push_back({std::move(before), {document_.text(), selection_}});
+  redo_.clear();
+  return true;
+}
+
 // ---- Undo and redo.
 
 void LayoutEditing::restore(const State& state) {

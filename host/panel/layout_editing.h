@@ -138,6 +138,12 @@ class LayoutEditing {
   bool undo();
   bool redo();
 
+  // Takes the file as it is on the disk now (changed by another editor), as
+  // one step of undo; items no longer there leave the selection. Throws
+  // LayoutError, changing nothing, when the file is no layout; false when it
+  // holds what the editor has.
+  bool reload();
+
   bool modified() const { return document_.modified(); }
   void save() { document_.save(); }
   void save_as(const std::string& path) { document_.save_as(path); }

@@ -478,6 +478,37 @@ TEST(LayoutEditingUndo, ARunOfEditsOnEveryLayoutFileUndoesToTheSameBytes) {
   }
 }
 
+TEST(LayoutEditingReload, TakesAFileChangedOnTheDiskAsAStepAndRefusesABrokenOne) {
+  FixtureFiles files;
+  const std::string path = files.write("panel.toml", Fixture);
+  LayoutEditing e(LayoutDocument::open(path), measures());
+  e.select(Metric);
+  EXPECT_FALSE(e.reload()) << "the same text";
+
+  std::string changed = Fixture;
+  changed.replace(changed.find("x = 420"), 7, "x = 430");
+  changed.erase(changed.find("\n[[gauge]]\nmodule = \"metric\""));
+  files.write("panel.toml", changed);
+  ASSERT_TRUE(e.reload());
+  EXPECT_EQ(e.document().text(), changed);
+  EXPECT_FALSE(e.modified());
+  EXPECT_TRUE(e.selection().empty()) << "the metric gauge is gone";
+
+  files.write("panel.toml", "[panel]\nwidth = 3\n");
+  try {
+    e.reload();
+    FAIL() << "took a broken file";
+  } catch (const LayoutError& error) {
+    EXPECT_EQ(std::string(error.what()), path + ":2: width must lie from 16 to 16384 panel pixels");
+  }
+  EXPECT_EQ(e.document().text(), changed);
+
+  ASSERT_TRUE(e.undo());
+  EXPECT_EQ(e.document().text(), Fixture);
+  EXPECT_EQ(e.selection(), (std::vector<ItemRef>{Metric}));
+  EXPECT_TRUE(e.modified()) << "the disk has the other text";
+}
+
 TEST(LayoutEditingShipped, EveryGaugeOfTheShippedLayoutMovesAndComesBack) {
   LayoutEditing e(LayoutDocument::open(std::string(PANEL_SHIPPED_DIR) + "/default_layout.toml"), measures());
   const std::string original = e.document().text();
