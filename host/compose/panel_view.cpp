@@ -158,17 +158,23 @@ void PanelView::make_renderer(Placed& p) {
 }
 
 void PanelView::update() {
-  // Contained gauges run side by side: every worker is kicked, then each is collected.
+  // Contained gauges run side by side: every worker is kicked, then each is
+  // collected. Keeping its own pace, the panel waits a frame's deadline for
+  // them at most, and not at all for one still busy with an earlier frame.
+  using Clock = ContainedGauge::Clock;
+  const Clock::time_point start = frame_deadline_ ? Clock::now() : Clock::time_point::max();
+  const Clock::time_point busy_until = start,
+                          until = frame_deadline_ ? start + std::chrono::milliseconds(FrameDeadline_ms) : start;
   for (auto& p : placed_) {
     if (p->contained) {
-      p->contained->start_frame();
+      p->contained->start_frame(busy_until);
     } else {
       p->gauge->update();
       p->gauge->draw();
     }
   }
   for (auto& p : placed_)
-    if (p->contained) p->contained->finish_frame();
+    if (p->contained) p->contained->finish_frame(until);
 }
 
 namespace {

@@ -76,6 +76,12 @@ class PanelView {
 
   // One update of the whole panel at the host's present time.
   void update();
+  // Whether an update waits for every contained gauge (the default: a
+  // picture shows every gauge at that update) or at most FrameDeadline_ms
+  // for each, a slower gauge drawn as it last was (a panel that keeps its
+  // own pace, the window).
+  void set_frame_deadline(bool on) { frame_deadline_ = on; }
+  bool frame_deadline() const { return frame_deadline_; }
   // Draws into the frame buffer what changed since the last draw (or all of
   // it). Returns the device rectangles redrawn.
   struct Rect {
@@ -136,6 +142,7 @@ class PanelView {
   Host& host_;
   PanelDesign design_;
   bool contained_ = false;
+  bool frame_deadline_ = false;
   double scale_ = 1.0;
   Lighting lighting_ = Lighting::Day;
   std::vector<std::unique_ptr<Placed>> placed_;

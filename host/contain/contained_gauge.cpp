@@ -1,7 +1,5 @@
 #include "contained_gauge.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/contain/confinement.h"
 #include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_instance.h"
+#include "host/load/regular_file.h"
 
 extern char** environ;
 
@@ -25,10 +25,12 @@ namespace {
 constexpr const char* WorkerName = "panel-gauge-worker";
 
 // Under the address sanitizer a worker's crash is the gauge's fault, to be
-// reported by the host in its one line, not by the sanitizer's handler.
+// reported by the host in its one line, not by the sanitizer's handler. Nor
+// is its leak check run: a worker ends killed, and the check's way of
+// stopping the process (a traced child) is what the worker's filter refuses.
 std::vector<std::string> worker_environment() {
   std::vector<std::string> env;
-  std::string asan = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+  std::string asan = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0:detect_leaks=0";
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     if (entry.starts_with("ASAN_OPTIONS=")) asan = entry.substr(13) + ":" + asan;
@@ -38,15 +40,11 @@ std::vector<std::string> worker_environment() {
   return env;
 }
 
-std::string signal_cause(int status) {
-  if (WIFSIGNALED(status)) {
-    const int sig = WTERMSIG(status);
-    const char* abbrev = sigabbrev_np(sig);
-    return std::string("crashed (") + (abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig)) + ": " +
-           strsignal(sig) + ")";
-  }
-  if (WIFEXITED(status)) return "stopped its worker (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
-  return "stopped its worker";
+// Why a worker ended, as the gauge's line says it.
+std::string ending_cause(int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == contain::OutOfMemoryStatus)
+    return "ran out of memory (limit " + std::to_string(contain::WorkerMemoryLimit_MiB) + " MiB)";
+  return contain::ending_cause(status);
 }
 
 }  // namespace
@@ -75,7 +73,7 @@ ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(hos
     d.resource = e.resource_id;
     display_.push_back(d);
   }
-  const int fd = memfd_create("gauge-channel", 0);
+  const int fd = memfd_create("gauge-channel", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, sizeof(Channel)) != 0) {
     if (fd >= 0) close(fd);
     fail(std::string("could not be given a worker (") + std::strerror(errno) + ")");
@@ -90,18 +88,11 @@ ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(hos
   channel_ = new (map) Channel;
   channel_->request.store(0);
   channel_->response.store(~0u);
-  const std::string worker = gauge_worker_path(), fd_text = std::to_string(fd);
-  std::vector<std::string> env = worker_environment();
-  std::vector<char*> argv{const_cast<char*>(worker.c_str()), const_cast<char*>(module_.path().c_str()),
-                          const_cast<char*>(fd_text.c_str()), nullptr};
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const int spawned = posix_spawn(&pid_, worker.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  const std::string worker = gauge_worker_path();
+  const std::string problem = worker_.spawn(worker, {module_.path(), std::to_string(fd)}, worker_environment(), {fd});
   close(fd);
-  if (spawned != 0) {
-    pid_ = -1;
-    fail(worker + ": cannot start the gauge's worker (" + std::strerror(spawned) + ")");
+  if (!problem.empty()) {
+    fail(worker + ": cannot start the gauge's worker (" + problem + ")");
     return;
   }
   // The worker is ready once it has opened the module: response goes to 0.
@@ -118,13 +109,26 @@ ContainedGauge::~ContainedGauge() {
 }
 
 void ContainedGauge::stop_worker() {
-  if (pid_ <= 0) return;
-  // The gauge goes with its worker; no routine of it runs any more.
-  ::kill(pid_, SIGKILL);
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  // The gauge goes with its worker and all the worker started; no routine of it runs any more.
+  worker_.stop();
+}
+
+void ContainedGauge::pass_on_output(bool final) {
+  const std::vector<std::string> lines = worker_.drain(final);
+  size_t told = 0, untold = 0;
+  for (const std::string& line : lines) {
+    if (told == OutputLinesPerCall || output_lines_told_ >= OutputLinesKept) {
+      ++untold;
+      continue;
+    }
+    std::string text = one_line(line);
+    if (text.size() > OutputLineChars) text = text.substr(0, OutputLineChars) + "...";
+    host_.warn(module_.name() + ": output: " + text);
+    ++told;
+    if (++output_lines_told_ == OutputLinesKept) host_.warn(module_.name() + ": output: more is not shown");
   }
-  pid_ = -1;
+  if (untold > 0 && output_lines_told_ < OutputLinesKept)
+    host_.warn(module_.name() + ": output: " + std::to_string(untold) + " more lines not shown");
 }
 
 void ContainedGauge::fail(const std::string& cause) {
@@ -159,8 +163,8 @@ void ContainedGauge::start(Command command, const contain::CommandInput& input) 
   deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(RoutineLimit_ms);
 }
 
-void ContainedGauge::finish() {
-  if (!pending_ || failed_) return;
+bool ContainedGauge::finish(Clock::time_point until) {
+  if (!pending_ || failed_) return true;
   const char* routine = routine_name(pending_command_);
   // Waits in short slices, so a worker that died is seen at once rather than at the deadline.
   constexpr int64_t Slice_ns = 5'000'000;
@@ -168,28 +172,35 @@ void ContainedGauge::finish() {
     const uint32_t seen = channel_->response.load(std::memory_order_acquire);
     if (seen == sequence_) break;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      fail(std::string(routine) + " " + signal_cause(status));
-      return;
+    if (worker_.ended(status)) {
+      pass_on_output(true);
+      stop_worker();
+      fail(std::string(routine) + " " + ending_cause(status));
+      return true;
     }
-    const auto left = deadline_ - std::chrono::steady_clock::now();
+    const auto now = Clock::now();
+    const auto left = deadline_ - now;
     if (left <= std::chrono::nanoseconds(0)) {
+      pass_on_output(true);
       stop_worker();
       fail(pending_command_ == Command::Install && sequence_ == 0
                ? "its worker did not start within " + std::to_string(WorkerStartLimit_ms / 1000) + " s"
                : std::string(routine) + " did not return within " + std::to_string(RoutineLimit_ms) + " ms");
-      return;
+      return true;
     }
+    if (until <= now) return false;  // still running: looked for again later
+    const auto wait = std::min(left, until - now);
     contain::futex_wait(channel_->response, seen,
-                        std::min<int64_t>(Slice_ns, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count()));
+                        std::min<int64_t>(Slice_ns, std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count()));
   }
   pending_ = false;
-  if (sequence_ == 0) return;  // the worker's start: nothing handed back yet
+  kicked_ = false;
+  pass_on_output(false);
+  if (sequence_ == 0) return true;  // the worker's start: nothing handed back yet
   if (channel_->output_size == contain::OutputTooLarge || channel_->output_size > contain::OutputCapacity) {
     stop_worker();
     fail(std::string(routine) + " handed back more than its worker's channel holds");
-    return;
+    return true;
   }
   GaugeOutputs& o = outputs_;
   o.key_events.clear();
@@ -198,7 +209,7 @@ void ContainedGauge::finish() {
   if (!read_outputs(std::string_view(channel_->output, channel_->output_size), o)) {
     stop_worker();
     fail(std::string(routine) + " handed back outputs the host cannot read");
-    return;
+    return true;
   }
   installed_ = o.installed;
   if (o.display_included && o.display.size() == display_.size()) display_.swap(o.display);
@@ -213,6 +224,7 @@ void ContainedGauge::finish() {
   for (const std::string& w : o.warnings) host_.warn(w);
   // Key events are performed once the routine that sent them has returned.
   for (const SentKeyEvent& k : o.key_events) host_.send_key_event(k.id, k.value);
+  return true;
 }
 
 void ContainedGauge::call(Command command, const contain::CommandInput& input) {
@@ -231,8 +243,18 @@ void ContainedGauge::kill() {
   held_ = false;
   if (installed_) call(Command::Kill);
 }
-void ContainedGauge::start_frame() { start(Command::UpdateAndDraw, {}); }
-void ContainedGauge::finish_frame() { finish(); }
+void ContainedGauge::start_frame(Clock::time_point busy_until) {
+  kicked_ = false;
+  // A gauge still busy with an earlier frame is not kicked again.
+  if (pending_ && !finish(busy_until)) return;
+  start(Command::UpdateAndDraw, {});
+  kicked_ = pending_;
+}
+
+void ContainedGauge::finish_frame(Clock::time_point until) {
+  // A late frame's response is only looked for: the panel's own frame is not held for it.
+  finish(kicked_ ? until : std::min(until, Clock::now()));
+}
 
 void ContainedGauge::press(double x, double y, double now_s) {
   release();

@@ -34,7 +34,13 @@
 //   sent them has returned (a mouse function's at once after the press,
 //   an update's after the whole panel's update).
 // - A worker dies with the host (PR_SET_PDEATHSIG) and is reaped when its
-//   gauge goes, so none is left behind.
+//   gauge goes, so none is left behind; it runs in a session and process
+//   group of its own, held to limits and a system call filter
+//   (host/contain/confinement.h), and its whole group is killed with it
+//   (host/contain/worker_process.h). What it writes on stdout and stderr
+//   becomes the gauge's warnings, bounded and made printable.
+// - In the window a frame waits FrameDeadline_ms for each gauge: a slower
+//   one is drawn as it last was and the panel keeps its pace.
 #pragma once
 
 #include <sys/types.h>
@@ -44,6 +50,7 @@
 #include <vector>
 
 #include "host/contain/channel.h"
+#include "host/contain/worker_process.h"
 #include "host/evaluate/gauge_runner.h"
 #include "host/evaluate/host.h"
 
@@ -53,6 +60,16 @@ namespace panel {
 inline constexpr int RoutineLimit_ms = 250;
 // How long a worker may take to open its module before the gauge is failed.
 inline constexpr int WorkerStartLimit_ms = 10000;
+// How long a panel that keeps its own pace (the window) waits for a gauge's
+// frame: a gauge not done by then is drawn as it last was, collected when
+// its response comes, and not given another frame while it is busy.
+inline constexpr int FrameDeadline_ms = 20;
+// What a gauge's stdout and stderr may put among the host's warnings: lines
+// of at most OutputLineChars (cut there), OutputLinesPerCall a routine, and
+// OutputLinesKept in all; the rest is counted and told once.
+inline constexpr size_t OutputLineChars = 240;
+inline constexpr size_t OutputLinesPerCall = 8;
+inline constexpr size_t OutputLinesKept = 200;
 
 // The worker program: $PANEL_GAUGE_WORKER, else beside the running program,
 // else where the build put it.
@@ -76,8 +93,16 @@ class ContainedGauge final : public GaugeRunner {
 
   // One frame in two halves, so that a panel runs all its gauges at once:
   // kick the worker (update, then draw), then collect what it handed back.
-  void start_frame();
-  void finish_frame();
+  // A gauge still busy with an earlier frame is waited for until `busy_until`
+  // and, if still busy then, not kicked; finish_frame waits for the frame
+  // until `until` (a late one's response only looked for), and a gauge
+  // not done by then keeps its last display. Either way a routine is
+  // stopped at RoutineLimit_ms. The defaults wait for every frame.
+  using Clock = std::chrono::steady_clock;
+  void start_frame(Clock::time_point busy_until = Clock::time_point::max());
+  void finish_frame(Clock::time_point until = Clock::time_point::max());
+  // Whether a frame or routine is still running in the worker.
+  bool busy() const { return pending_; }
 
   const ModuleFile& module() const override { return module_; }
   Host& host() const override { return host_; }
@@ -97,18 +122,24 @@ class ContainedGauge final : public GaugeRunner {
 
   bool failed() const override { return failed_; }
   const std::string& failure() const override { return failure_; }
-  pid_t worker_pid() const { return pid_; }
+  pid_t worker_pid() const { return worker_.pid(); }
 
  private:
   void call(contain::Command command, const contain::CommandInput& input = {});
   void start(contain::Command command, const contain::CommandInput& input);
-  void finish();
+  // Collects the pending routine, waiting for it until `until` at most;
+  // false when it is still running then.
+  bool finish(Clock::time_point until = Clock::time_point::max());
   void fail(const std::string& cause);
   void stop_worker();
+  // Passes on what the worker wrote on stdout and stderr, as warnings.
+  void pass_on_output(bool final);
 
   Host& host_;
   const ModuleFile& module_;
-  pid_t pid_ = -1;
+  contain::WorkerProcess worker_;
+  size_t output_lines_told_ = 0;
+  bool kicked_ = false;  // the pending routine is this frame's
   contain::Channel* channel_ = nullptr;
   uint32_t sequence_ = 0;
   bool pending_ = false;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/contain/channel.h"
+#include "host/contain/confinement.h"
 #include "host/evaluate/gauge_instance.h"
 
 using namespace panel;
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
   close_range(3, ~0u, 0);
   if (getppid() == 1) return 1;
   Channel& channel = *static_cast<Channel*>(map);
+  // Held to its limits before any code of the module runs.
+  bool landlock = false;
+  if (std::string problem = confine_worker(argv[1], landlock); !problem.empty()) {
+    tell_ready(channel, problem);
+    return 1;
+  }
 
   std::unique_ptr<ModuleFile> module;
   try {

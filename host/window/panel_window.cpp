@@ -621,6 +621,8 @@ int PanelWindow::run() {
     // A picture or the end asked for at some update shows exactly that update.
     while (!quit_ && pictures_due_.empty() && clock_.take()) {
       dispatch_script(clock_.step_time_s());
+      // The window keeps its pace past a slow gauge, except at an update a picture shows.
+      session_->view().set_frame_deadline(pictures_due_.empty());
       step_panel(*session_, controls_.pace, clock_.step_s());
     }
     apply_controls();
