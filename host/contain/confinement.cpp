@@ -27,7 +27,10 @@
 #endif
 #endif
 #ifdef PANEL_WORKER_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own interface (its header is not installed with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 // Landlock's rights of later ABIs than the system's header may know.
