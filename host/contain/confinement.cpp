@@ -57,11 +57,12 @@ constexpr size_t MemoryLimitBytes = size_t(WorkerMemoryLimit_MiB) << 20;
 void count_allocation(const volatile void*, size_t) {
   if (__sanitizer_get_current_allocated_bytes() > MemoryLimitBytes) out_of_memory();
 }
+void count_release(const volatile void*) {}  // the runtime takes both hooks or neither
 #endif
 
 std::string limit_memory() {
 #ifdef PANEL_WORKER_ASAN
-  __sanitizer_install_malloc_and_free_hooks(count_allocation, nullptr);
+  if (__sanitizer_install_malloc_and_free_hooks(count_allocation, count_release) == 0) return "cannot limit its memory";
 #else
   const rlimit data{MemoryLimitBytes, MemoryLimitBytes};
   if (setrlimit(RLIMIT_DATA, &data) != 0) return std::string("cannot limit its memory (") + std::strerror(errno) + ")";
