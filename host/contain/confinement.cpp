@@ -148,7 +148,7 @@ std::string filter_system_calls() {
   const auto self = scmp_datum_t(getpid());
   int r = seccomp_attr_set(ctx, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS);
   if (r == 0) r = seccomp_attr_set(ctx, SCMP_FLTATR_CTL_TSYNC, 1);
-  // Signals reach only the worker itself (any of its threads).
+  // Signals reach only the worker itself (through tgkill, any of its threads).
   for (int call : {SCMP_SYS(kill), SCMP_SYS(tkill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
     if (r == 0) r = seccomp_rule_add(ctx, refused, call, 1, SCMP_A0_32(SCMP_CMP_NE, self));
   // New threads, never new processes.

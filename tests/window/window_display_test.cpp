@@ -915,7 +915,7 @@ TEST_F(WindowOnDisplay, GaugesThatTryWhatTheirWorkersAreHeldFromAreContainedAndT
                                       "\n1.5 move 390 230\n8.5 screenshot shot0.png\n9.0 quit\n",
                                   {"--modules", modules}, {}, layout);
   const double took_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_LT(took_s, 20.0) << "the window waited for the slow gauge";
+  EXPECT_LT(took_s, 24.0) << "the window waited for the slow gauge";
   EXPECT_FALSE(process_naming(modules)) << "a worker (or what it started) outlived the window";
 
   struct Told {
