@@ -133,6 +133,8 @@ TEST_P(HeldWorker, ContainsOnlyItsOwnGaugeSaysWhyAndLeavesNothingRunning) {
       EXPECT_EQ(getpgid(worker), worker);
       EXPECT_EQ(status_line(worker, "Seccomp"), "\t2");
       EXPECT_EQ(status_line(worker, "NoNewPrivs"), "\t1");
+      EXPECT_EQ(status_line(worker, "CapEff"), "\t0000000000000000");
+      EXPECT_EQ(status_line(worker, "CapPrm"), "\t0000000000000000");
     }
     const auto& bad = *view.gauges()[0];
     for (int step = 0; step < 8; ++step) {

@@ -1,6 +1,7 @@
 #include "confinement.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -80,6 +81,15 @@ std::string limit_resources() {
   return "";
 }
 
+// A worker started by a privileged panel keeps none of its privileges: not
+// to raise its limits again, nor to reach past the filter's refusals.
+std::string drop_capabilities() {
+  __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capset, &header, data) != 0) return std::string("cannot give up its privileges (") + std::strerror(errno) + ")";
+  return "";
+}
+
 // ---- Landlock
 
 long landlock_create_ruleset(const landlock_ruleset_attr* attr, size_t size, uint32_t flags) {
@@ -151,6 +161,9 @@ std::string filter_system_calls() {
   // Signals reach only the worker itself (through tgkill, any of its threads).
   for (int call : {SCMP_SYS(kill), SCMP_SYS(tkill), SCMP_SYS(tgkill), SCMP_SYS(rt_sigqueueinfo), SCMP_SYS(rt_tgsigqueueinfo)})
     if (r == 0) r = seccomp_rule_add(ctx, refused, call, 1, SCMP_A0_32(SCMP_CMP_NE, self));
+  // Limits stay as set: looking at them is allowed, changing them not.
+  if (r == 0) r = seccomp_rule_add(ctx, refused, SCMP_SYS(setrlimit), 0);
+  if (r == 0) r = seccomp_rule_add(ctx, refused, SCMP_SYS(prlimit64), 1, SCMP_A2_64(SCMP_CMP_NE, 0));
   // New threads, never new processes.
   if (r == 0) r = seccomp_rule_add(ctx, refused, SCMP_SYS(clone), 1, SCMP_A0_64(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
   // clone3's flags lie in memory the filter cannot read: said to be missing,
@@ -188,6 +201,7 @@ std::string confine_worker(const std::string& module_path, bool& landlock) {
   std::string problem = limit_memory();
   if (problem.empty()) problem = limit_resources();
   if (problem.empty()) problem = limit_files(module_path, landlock);
+  if (problem.empty()) problem = drop_capabilities();
   // Last: the filter refuses nothing the steps above need, but nothing
   // after it can loosen it.
   if (problem.empty()) problem = filter_system_calls();

@@ -8,11 +8,12 @@
 //   instead), WorkerOpenFiles descriptors, no core files. Past its memory
 //   the worker stops itself with OutOfMemoryStatus, which the host tells
 //   as "ran out of memory";
+// - none of the privileges (capabilities) of the panel that started it;
 // - a seccomp filter that refuses (EPERM) what a gauge never needs:
 //   signals to any other process, ptrace and reading or writing another
 //   process's memory, exec, new processes (threads stay allowed), sockets,
 //   io_uring (which would open sockets past the filter), namespaces,
-//   mounts and kernel modules. A system call made through another
+//   mounts and kernel modules, changing its limits. A system call made through another
 //   architecture's entry (32-bit int 0x80, x32) kills the worker: the
 //   filter's numbers mean nothing there, so refusing by number is not safe;
 // - where the kernel has Landlock, file access only to what loading needs:
