@@ -192,6 +192,43 @@ TEST_P(HeldWorker, ContainsOnlyItsOwnGaugeSaysWhyAndLeavesNothingRunning) {
 INSTANTIATE_TEST_SUITE_P(Attempts, HeldWorker, testing::ValuesIn(HeldCases),
                          [](const testing::TestParamInfo<Held>& info) { return std::string(info.param.name); });
 
+// With a frame deadline (the window's way) an update leaves a slow gauge
+// running, drawn as it last was, kicks it no more while it is busy, and
+// collects it once it is done; without one (headless), an update waits.
+TEST(FrameDeadline, LeavesASlowGaugeRunningAndCollectsItWhenItIsDone) {
+  Host host(make_simulated_aircraft());
+  host.on_warning = [](const std::string& w) { ADD_FAILURE() << w; };
+  PanelView view(host, design_with(test::test_module("held_slow")), test::module_dir(), 1.0, true);
+  ASSERT_EQ(view.gauges().size(), 4u);
+  ContainedGauge& slow = *view.gauges()[0]->contained;
+  view.update();  // its first update is quick; every later one takes 200 ms
+  view.set_frame_deadline(true);
+  const uint64_t shown = slow.display_version();
+  view.update();
+  EXPECT_TRUE(slow.busy()) << "the update did not wait for it";
+  EXPECT_EQ(slow.display_version(), shown) << "drawn as it last was";
+  for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(view.gauges()[i]->contained->busy());
+  // Updated again and again while it is busy (the switch its lamp shows
+  // flipping), it is collected when done, its lamp then as last set.
+  const uint64_t pitot_shown = view.gauges()[1]->gauge->display_version();
+  int updates = 0;
+  for (; slow.display_version() == shown && updates < 400; ++updates) {
+    host.advance(1.0 / 18);
+    host.state().variables.set(frame::token::PitotHeatSwitch, (updates + 1) % 2);
+    view.update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_NE(slow.display_version(), shown) << "never collected";
+  EXPECT_GT(updates, 3) << "200 ms is many frames";
+  EXPECT_FALSE(slow.failed()) << slow.failure();
+  EXPECT_GT(view.gauges()[1]->gauge->display_version(), pitot_shown) << "the pitot heat lamp beside it went on";
+  // Headless again: an update waits for every gauge.
+  view.set_frame_deadline(false);
+  view.update();
+  EXPECT_FALSE(slow.busy());
+  EXPECT_FALSE(slow.failed());
+}
+
 // A flood of output is cut to a bounded number of lines, each told at most
 // once a call, the rest counted.
 TEST(HeldOutput, AFloodOfLinesIsToldInBoundedLinesAndCounted) {
