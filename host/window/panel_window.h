@@ -65,8 +65,11 @@ class PanelWindow {
   void update_title();
   bool fullscreen() const;
 
-  std::unique_ptr<PanelSession> session_;
+  // The session's listener writes here until the session's last gauge is
+  // gone (a kill routine that fails as the window closes is still told), so
+  // the warnings are declared before the session: members go in reverse.
   std::vector<std::string> warnings_;
+  std::unique_ptr<PanelSession> session_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   bool imgui_ready_ = false;

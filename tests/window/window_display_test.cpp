@@ -728,6 +728,55 @@ TEST_F(WindowOnDisplay, AGaugeThatCrashesIsStoppedAloneAndTheWindowGoesOn) {
   EXPECT_FALSE(test::difference(before, after).none()) << "the switch beside it flipped";
 }
 
+// A layout of one test module in the top-left corner with two shipped
+// gauges beside it, in a module folder of their own; the layout's path.
+std::string layout_with_test_module(const std::string& folder, const std::string& test_module) {
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  if (!test_modules) return "";
+  const std::string modules = folder + "/modules";
+  std::filesystem::create_directory(modules);
+  std::filesystem::create_symlink(std::string(test_modules) + "/" + test_module + ".so", modules + "/" + test_module + ".so");
+  for (const char* shipped : {"pitot_heat", "speedbrake_light"})
+    std::filesystem::create_symlink(default_module_dir() + "/" + shipped + ".so", modules + "/" + shipped + ".so");
+  const std::string layout = folder + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 240\nheight = 120\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"" << test_module << "\"\nx = 0\ny = 0\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 0\n\n"
+                           "[[gauge]]\nmodule = \"speedbrake_light\"\nx = 0\ny = 80\n";
+  return layout;
+}
+
+struct KillFaultCase {
+  const char* name;
+  const char* module;  // a test module whose kill routine misbehaves
+  const char* line;    // what the host's one line says of it
+};
+void PrintTo(const KillFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowClosing : public WindowOnDisplay, public testing::WithParamInterface<KillFaultCase> {};
+
+// Closing the window kills every gauge; one whose kill routine crashes or
+// hangs is told in one line as the window goes, and the window closes
+// cleanly (under the sanitizers too: nothing it frees is used after).
+TEST_P(WindowClosing, AGaugeWhoseKillRoutineFailsIsToldAndTheWindowClosesCleanly) {
+  const KillFaultCase& c = GetParam();
+  const std::string layout = layout_with_test_module(folder_, c.module);
+  ASSERT_FALSE(layout.empty()) << "PANEL_TEST_MODULE_DIR is not set";
+  const test::ChildResult r = run("0.5 screenshot shot0.png\n0.5 quit\n", {"--modules", folder_ + "/modules"}, {}, layout);
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+    if (r.err.substr(at, end - at).find(c.module) != std::string::npos) lines.push_back(r.err.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find(std::string(c.module) + ": " + c.line), std::string::npos) << lines[0];
+  EXPECT_EQ(r.err.find("AddressSanitizer"), std::string::npos) << r.err;
+  picture(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WindowClosing,
+                         testing::Values(KillFaultCase{"Crashes", "misbehave_null_write_kill", "kill crashed (SIGSEGV"},
+                                         KillFaultCase{"Hangs", "misbehave_spin_kill", "kill did not return within 250 ms"}),
+                         [](const testing::TestParamInfo<KillFaultCase>& info) { return std::string(info.param.name); });
+
 // The lines of a program's stderr that hold `text`.
 std::vector<std::string> lines_with(const std::string& err, const std::string& text) {
   std::vector<std::string> lines;
