@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -160,6 +161,62 @@ TEST(Reload, OtherFilesInTheFolderAreNoReason) {
   panel.session->step(0.1);
   EXPECT_TRUE(panel.told.empty());
   EXPECT_EQ(panel.gauge_name(), "TestElements");
+}
+
+}  // namespace
+}  // namespace panel
+
+namespace panel {
+namespace {
+
+// A module folder removed and made again (a clean build) is watched again:
+// its going and its coming back are told once each, the gauges placed from
+// it are installed afresh from the new folder's files, and a file replaced
+// there later is reloaded as before.
+TEST(Reload, AWatchedFolderThatGoesAndComesBackIsWatchedAgain) {
+  ReloadPanel panel;
+  const auto refill = [&](const char* swapped_module) {
+    fs::create_directory(panel.dir);
+    fs::copy_file(test::test_module(swapped_module), panel.swapped);
+    fs::copy_file(test::module_dir() + "/pitot_heat.so", panel.dir + "/pitot_heat.so");
+  };
+  struct Case {
+    const char* name;
+    bool stepped_while_gone;  // the panel looked while the folder was away
+  };
+  for (const Case c : {Case{"gone for a while", true}, Case{"made again at once", false}}) {
+    SCOPED_TRACE(c.name);
+    panel.told.clear();
+    const char* module = panel.gauge_name() == "TestElements" ? "test_610" : "test_elements";
+    const std::string name = std::string(module) == "test_610" ? "Test610" : "TestElements";
+    fs::remove_all(panel.dir);
+    if (c.stepped_while_gone) {
+      for (int i = 0; i < 3; ++i) panel.session->step(0.1);
+      ASSERT_EQ(panel.told.size(), 1u);
+      EXPECT_NE(panel.told[0].find(": the module folder is gone; its modules are watched again once it is back"), std::string::npos)
+          << panel.told[0];
+      EXPECT_FALSE(panel.gauge(0).gauge->failed()) << "the gauges run on from the files they loaded";
+    }
+    refill(module);
+    panel.session->step(0.1);
+    EXPECT_EQ(panel.gauge_name(), name) << "installed afresh from the new folder";
+    EXPECT_FALSE(panel.gauge(0).gauge->failed());
+    const auto said = [&](const std::string& what) {
+      return std::count_if(panel.told.begin(), panel.told.end(), [&](const std::string& w) { return w.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(said("the module folder is gone"), 1);
+    EXPECT_EQ(said("the module folder is back; its modules are watched again"), 1);
+    EXPECT_EQ(said("swapped.so: replaced; its gauge is installed afresh"), 1);
+    for (int i = 0; i < 3; ++i) panel.session->step(0.1);
+    EXPECT_EQ(said("module folder"), 2) << "nothing more is told";
+  }
+  // And a replacement in the folder made again is noticed.
+  panel.told.clear();
+  replace_by_move(test::test_module("test_610"), panel.swapped);
+  panel.session->step(0.1);
+  EXPECT_EQ(panel.gauge_name(), "Test610");
+  ASSERT_EQ(panel.told.size(), 1u);
+  EXPECT_NE(panel.told[0].find("swapped.so: replaced; its gauge is installed afresh"), std::string::npos) << panel.told[0];
 }
 
 }  // namespace

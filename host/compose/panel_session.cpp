@@ -25,7 +25,7 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
     // The folders the placed gauges came from: the module folder, and any a layout names a file in.
     std::vector<std::string> folders{dir};
     for (const auto& p : view_->gauges()) folders.push_back(std::filesystem::path(p->path).parent_path().string());
-    watcher_ = std::make_unique<ModuleWatcher>(folders);
+    watcher_ = std::make_unique<ModuleWatcher>(folders, [host = host_.get()](const std::string& m) { host->tell(m); });
     if (!watcher_->watching()) host_->warn(one_line(dir) + ": cannot watch the module folder; replaced modules are not reloaded");
   }
   restart();
