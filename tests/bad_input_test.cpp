@@ -37,6 +37,7 @@ class BadFiles {
     const std::string d = test::temp_dir();
     mkfifo((d + "/fifo.toml").c_str(), 0600);
     mkfifo((d + "/fifo.so").c_str(), 0600);
+    mkfifo((d + "/fifo.png").c_str(), 0600);
     fs::create_directories(d + "/folder.toml");
     fs::create_symlink(d + "/loop", d + "/loop");
     write(d + "/huge.toml", std::string(5 << 20, '#'));
@@ -121,6 +122,26 @@ const Case Cases[] = {
      "--transparent belongs to one gauge"},
     {"RenderASmallPanelAtTheLargestScale", {"render", "--layout", "{dir}/small.toml", "--scale", "16", "--out", "{dir}/x.png"}, 0, "drawn into"},
     {"RenderTheDefaultPanelTooLarge", {"render", "--scale", "16", "--out", "{dir}/x.png"}, 2, "more than a picture may have"},
+    // Scales too small to show anything, on every form of render and on the window.
+    {"RenderAGaugeAtATinyScale", {"render", "pitot_heat", "--scale", "1e-300", "--out", "{dir}/x.png"}, 2,
+     "--scale must be from 0.0625 (1/16) to 16"},
+    {"RenderAllAtATinyScale", {"render", "--all", "--scale", "0.01", "--out", "{dir}/x.png"}, 2, "--scale must be from 0.0625"},
+    {"RenderThePanelAtATinyScale", {"render", "--layout", "{dir}/small.toml", "--scale", "1e-300", "--out", "{dir}/x.png"}, 2,
+     "--scale must be from 0.0625"},
+    {"RenderAGaugeAtTheSmallestScale", {"render", "pitot_heat", "--scale", "0.0625", "--out", "{dir}/x.png"}, 0, "drawn into"},
+    {"RunAtATinyScale", {"run", "--scale", "1e-300"}, 2, "--scale"},
+
+    // Pictures written only into regular files: a FIFO is refused at once, never waited on.
+    {"RenderAGaugeIntoAFifo", {"render", "pitot_heat", "--out", "{dir}/fifo.png"}, 2,
+     "--out {dir}/fifo.png: is not a regular file (a FIFO, device or socket is not written)"},
+    {"RenderAllIntoAFifo", {"render", "--all", "--out", "{dir}/fifo.png"}, 2, "--out {dir}/fifo.png: is not a regular file"},
+    {"RenderThePanelIntoAFifo", {"render", "--layout", "{dir}/small.toml", "--out", "{dir}/fifo.png"}, 2,
+     "--out {dir}/fifo.png: is not a regular file"},
+    {"RenderIntoADevice", {"render", "pitot_heat", "--out", "/dev/null"}, 2, "--out /dev/null: is not a regular file"},
+    {"RenderIntoAFolder", {"render", "pitot_heat", "--out", "{dir}/folder.toml"}, 2,
+     "--out {dir}/folder.toml: is a folder, not a file to write"},
+    {"RenderIntoAMissingFolder", {"render", "pitot_heat", "--out", "{dir}/none/x.png"}, 2,
+     "--out {dir}/none/x.png: its folder does not exist"},
 
     // Names and numbers in actions.
     {"ANewlineInAnAction", {"probe", "pitot_heat", "--do", "set:13\n=1"}, 2, "action \"set:13\\n=1\""},

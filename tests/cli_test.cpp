@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 
 #include "support.h"
@@ -110,6 +112,63 @@ TEST(RenderCommand, RefusesBadFilesAndOptionsWithOneLine) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// ---- Short of resources ----------------------------------------------------------------------
+
+struct ShortageCase {
+  const char* name;
+  std::vector<std::string> args;  // {dir}: a folder for the picture; {modules}: the module folder
+  int open_files;                 // the command's limit on open descriptors
+  const char* out;                // what it still says on stdout
+};
+void PrintTo(const ShortageCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortOfDescriptors : public testing::TestWithParam<ShortageCase> {};
+
+// A command that has to refuse gauges because it ran out of descriptors does
+// what it can (the other gauges drawn, the picture written), tells each
+// refusal in its line, and ends with status 1: it did less than it was asked.
+TEST_P(ShortOfDescriptors, RefusesWhatItMustTellsEachAndEndsWithAFailure) {
+  const ShortageCase& c = GetParam();
+  const std::string dir = test::temp_dir();
+  std::vector<std::string> args;
+  for (std::string a : c.args) {
+    if (const size_t at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, dir);
+    if (const size_t at = a.find("{modules}"); at != std::string::npos) a.replace(at, 9, test::module_dir());
+    args.push_back(a);
+  }
+  // The command inherits the limit; this process gets its own back at once.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = rlim_t(c.open_files);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  const test::CommandResult r = test::run_panel(args);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::istringstream lines(r.err);
+  int refused = 0;
+  for (std::string line; std::getline(lines, line); ++refused)
+    EXPECT_NE(line.find("Too many open files"), std::string::npos) << line;
+  EXPECT_GT(refused, 0) << "each refusal is told";
+  EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+  if (std::filesystem::exists(dir + "/x.png")) {
+    cairo_surface_t* png = cairo_image_surface_create_from_png((dir + "/x.png").c_str());
+    EXPECT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(png);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ShortOfDescriptors,
+    testing::Values(ShortageCase{"RenderThePanel", {"render", "--out", "{dir}/x.png"}, 20, "the panel at 0.00 s drawn into"},
+                    ShortageCase{"RenderEveryGauge", {"render", "--all", "--out", "{dir}/x.png"}, 20, "gauges drawn into"},
+                    ShortageCase{"RenderOneGauge", {"render", "pitot_heat", "--out", "{dir}/x.png"}, 4, ""},
+                    ShortageCase{"Probe", {"probe", "pitot_heat"}, 4, ""},
+                    ShortageCase{"List", {"list"}, 4, " refused"},
+                    ShortageCase{"Check", {"check", "{modules}/pitot_heat.so"}, 4, ""}),
+    [](const testing::TestParamInfo<ShortageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace panel

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "host/evaluate/gauge_instance.h"
+#include "host/probe/probe.h"
 #include "support.h"
 
 namespace panel {
@@ -55,6 +56,30 @@ TEST(LongFlight, KeyEventsAndMouseFunctionCallsKeepTheirLatestEntriesOverManyCli
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls.back().entry, 2) << "the left area is the list's second entry";
   EXPECT_EQ(calls[calls.size() - 2].entry, 3);
+}
+
+// The probe's report over a long probe gives the latest of each log, as
+// many as the host keeps at least, both ways the probe runs the gauge.
+TEST(LongFlight, TheProbeReportsTheLatestKeyEventsAndMouseFunctionCallsWithinTheirCaps) {
+  for (const bool contained : {false, true}) {
+    SCOPED_TRACE(contained ? "contained" : "in this process");
+    ProbeOptions o;
+    o.module = test::test_module("test_610");
+    o.contained = contained;
+    const size_t clicks = 2 * Host::KeyEventLogKeep + 3;
+    for (size_t i = 0; i < clicks; ++i) o.actions.push_back(i % 2 ? "click:25,5" : "click:5,5");
+    ProbeSession session(o);
+    session.run_all();
+    const nlohmann::json report = session.report();
+    const nlohmann::json& events = report["key_events"];
+    ASSERT_EQ(events.size(), Host::KeyEventLogKeep);
+    EXPECT_EQ(events.back()["id"], 0x10010u) << "the last click, on the left area, is the last event";
+    EXPECT_EQ(events[events.size() - 2]["id"], 0x10011u);
+    const nlohmann::json& calls = report["mouse_functions"];
+    ASSERT_EQ(calls.size(), GaugeInstance::MouseCallLogKeep);
+    EXPECT_EQ(calls.back()["area"], 2);
+    EXPECT_EQ(calls[calls.size() - 2]["area"], 3);
+  }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ CommandLine::CommandLine()
   render_->add_option("--do", render.probe.actions,
                       "Actions, as for probe; for the whole panel set, fail, repair and select, applied at --at");
   render_->add_flag("--night", render.night, "Night lighting: the panel dark, luminous parts lit by the panel lights");
-  render_->add_option("--scale", render.scale, "Device pixels per gauge pixel (default 1)");
+  render_->add_option("--scale", render.scale, "Device pixels per gauge pixel (1/16 to 16, default 1)");
   render_->add_option("--out", render.out, "The PNG file to write (default gauge.png)");
   render_->add_flag("--transparent", render.transparent, "Leave what the gauge does not draw transparent");
   render_flightgear_ = render_->add_option("--flightgear", render.flightgear_port,
@@ -88,7 +88,9 @@ std::string CommandLine::problem() const {
   switch (command) {
     case Command::Window: return window_options_problem(window);
     case Command::Render: {
-      if (!(render.scale > 0) || render.scale > 16) return "--scale must be above 0 and at most 16";
+      // A picture smaller than a sixteenth shows nothing a gauge draws (at 1e-300 every gauge is one pixel).
+      if (!(render.scale >= MinRenderScale && render.scale <= MaxRenderScale))
+        return "--scale must be from 0.0625 (1/16) to 16";
       if (!(render.at_s >= 0) || render.at_s > 24 * 3600) return "--at must be from 0 to 86400 seconds";
       // Every option is used by the form chosen, or refused: none is ignored.
       const bool whole_panel = !render.all && render.probe.module.empty();

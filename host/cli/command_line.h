@@ -15,6 +15,9 @@
 
 namespace panel {
 
+// The scales a headless picture may be drawn at, device pixels per gauge pixel.
+inline constexpr double MinRenderScale = 1.0 / 16, MaxRenderScale = 16;
+
 struct RenderOptions {
   ProbeOptions probe;
   std::string layout;

@@ -9,7 +9,9 @@
 
 #include "host/cli/command_line.h"
 #include "host/compose/panel_session.h"
+#include "host/draw/png_file.h"
 #include "host/draw/renderer.h"
+#include "host/evaluate/resource_shortage.h"
 #include "host/flightgear/flightgear_source.h"
 #include "host/flightgear/protocol.h"
 #include "host/load/module_file.h"
@@ -29,6 +31,13 @@ constexpr int ExitFailure = 1;
 constexpr int ExitBadInput = 2;
 // What a single gauge's picture shows around the gauge: the panel's paint.
 constexpr uint32_t GaugeBackdropRgb = 0x2B2D30;
+
+// A command that had to refuse gauges for want of resources (descriptors,
+// processes, memory) did less than it was asked: once it has done what it
+// could, it ends with a runtime failure, each refusal told on its own line.
+int unless_short_of_resources(int status) { return status == ExitOk && panel::resource_shortages() > 0 ? ExitFailure : status; }
+// The status of a command that could not go on: a shortage is no bad input.
+int bad_input_or_shortage() { return panel::resource_shortages() > 0 ? ExitFailure : ExitBadInput; }
 
 // Control characters in names from files or arguments are written out, so
 // that every message stays one line.
@@ -72,12 +81,13 @@ int run_list(const std::string& dir_option) {
   std::printf("%zu modules in %s", files.size() - size_t(refused), dir.c_str());
   if (refused) std::printf(", %d refused", refused);
   std::printf("\n");
-  return ExitOk;
+  return unless_short_of_resources(ExitOk);
 }
 
 int run_check(const std::vector<std::string>& files) {
   int status = ExitOk;
   for (const std::string& path : files) {
+    const int shortages = panel::resource_shortages();
     auto problems = panel::tried_problems(path);
     if (problems.empty()) {
       auto m = ModuleFile::open(path);
@@ -85,7 +95,8 @@ int run_check(const std::vector<std::string>& files) {
                   m->gauge().header_version, m->elements().size(), m->bitmaps().size());
       continue;
     }
-    status = ExitBadInput;
+    // A file that could not be tried for want of resources is no bad file.
+    status = panel::resource_shortages() != shortages ? ExitFailure : status == ExitFailure ? status : ExitBadInput;
     for (const std::string& p : problems) error_line(path + ": " + p);
   }
   return status;
@@ -96,13 +107,13 @@ int run_probe_command(const panel::ProbeOptions& options) {
     panel::ProbeSession session(options);
     session.run_all();
     std::cout << session.report().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    return ExitOk;
+    return unless_short_of_resources(ExitOk);
   } catch (const ModuleError& e) {
     error_line(e.what());
   } catch (const ProbeError& e) {
     error_line(e.what());
   }
-  return ExitBadInput;
+  return bad_input_or_shortage();
 }
 
 using panel::RenderOptions;
@@ -219,14 +230,14 @@ int render_all(const panel::RenderOptions& o) {
     x += w + margin;
   }
   cairo_destroy(cr);
-  const cairo_status_t status = cairo_surface_write_to_png(sheet, o.out.c_str());
+  const std::string written = panel::write_png_file(sheet, o.out);
   cairo_surface_destroy(sheet);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error_line(o.out + ": cannot write the picture");
+  if (!written.empty()) {
+    error_line(o.out + ": " + written);
     return ExitFailure;
   }
   std::printf("%zu gauges drawn into %s\n", shots.size(), absolute_or_as_given(o.out).c_str());
-  return ExitOk;
+  return unless_short_of_resources(ExitOk);
 }
 
 // The whole panel of a layout, as it stands at a moment of a scenario.
@@ -277,13 +288,12 @@ int render_panel(const panel::RenderOptions& o) {
       session.view().update();
     }
     session.view().draw(true);
-    const cairo_status_t status = cairo_surface_write_to_png(session.view().frame(), o.out.c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-      error_line(o.out + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
+    if (const std::string written = panel::write_png_file(session.view().frame(), o.out); !written.empty()) {
+      error_line(o.out + ": " + written);
       return ExitFailure;
     }
     std::printf("the panel at %.2f s drawn into %s\n", o.at_s, absolute_or_as_given(o.out).c_str());
-    return ExitOk;
+    return unless_short_of_resources(ExitOk);
   } catch (const panel::LayoutError& e) {
     error_line(e.what());
   } catch (const panel::ScenarioError& e) {
@@ -302,6 +312,11 @@ int render_panel(const panel::RenderOptions& o) {
 }
 
 int run_render(const panel::RenderOptions& o) {
+  // A picture that could not be written is told before any work is done.
+  if (const std::string problem = panel::output_file_problem(o.out); !problem.empty()) {
+    error_line("--out " + o.out + ": " + problem);
+    return ExitBadInput;
+  }
   if (o.all) return render_all(o);
   if (o.probe.module.empty()) return render_panel(o);
   try {
@@ -322,13 +337,13 @@ int run_render(const panel::RenderOptions& o) {
       return ExitFailure;
     }
     std::printf("%s drawn into %s\n", session.module().name().c_str(), absolute_or_as_given(o.out).c_str());
-    return ExitOk;
+    return unless_short_of_resources(ExitOk);
   } catch (const ModuleError& e) {
     error_line(e.what());
   } catch (const ProbeError& e) {
     error_line(e.what());
   }
-  return ExitBadInput;
+  return bad_input_or_shortage();
 }
 
 // Whether a window can be opened: a display is named, or SDL is told

@@ -11,6 +11,7 @@
 #include "host/contain/confinement.h"
 #include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_instance.h"
+#include "host/evaluate/resource_shortage.h"
 #include "host/load/regular_file.h"
 
 extern char** environ;
@@ -75,14 +76,18 @@ ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(hos
   }
   const int fd = memfd_create("gauge-channel", MFD_CLOEXEC);
   if (fd < 0 || ftruncate(fd, sizeof(Channel)) != 0) {
+    const int error = errno;
+    note_if_resource_shortage(error);
     if (fd >= 0) close(fd);
-    fail(std::string("could not be given a worker (") + std::strerror(errno) + ")");
+    fail(std::string("could not be given a worker (") + std::strerror(error) + ")");
     return;
   }
   void* map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) {
+    const int error = errno;
+    note_if_resource_shortage(error);
     close(fd);
-    fail(std::string("could not be given a worker (") + std::strerror(errno) + ")");
+    fail(std::string("could not be given a worker (") + std::strerror(error) + ")");
     return;
   }
   channel_ = new (map) Channel;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "host/evaluate/resource_shortage.h"
+
 extern char** environ;
 
 namespace panel::contain {
@@ -22,7 +24,10 @@ std::string WorkerProcess::spawn(const std::string& program, const std::vector<s
   stop();
   int out[2];
   // Both ends close on exec, so no other program the host starts holds them.
-  if (pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0) return std::string("no pipe for its output: ") + std::strerror(errno);
+  if (pipe2(out, O_CLOEXEC | O_NONBLOCK) != 0) {
+    note_if_resource_shortage(errno);
+    return std::string("no pipe for its output: ") + std::strerror(errno);
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -60,6 +65,7 @@ std::string WorkerProcess::spawn(const std::string& program, const std::vector<s
   posix_spawnattr_destroy(&attributes);
   close(out[1]);
   if (spawned != 0) {
+    note_if_resource_shortage(spawned);
     close(out[0]);
     return std::strerror(spawned);
   }

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "host/evaluate/gauge_instance.h"
+#include "host/evaluate/resource_shortage.h"
 #include "host/load/regular_file.h"
 
 namespace panel {
@@ -133,18 +134,25 @@ std::vector<std::string> tried_problems(const std::string& path, const TrialLimi
   // What the file alone shows needs no child: such a file never runs.
   if (std::string problem = ModuleFile::file_problem(path); !problem.empty()) return {problem};
   int report_pipe[2], error_pipe[2];
-  if (pipe2(report_pipe, O_CLOEXEC) != 0) return {"cannot be tried (no pipe: " + std::string(std::strerror(errno)) + ")"};
+  if (pipe2(report_pipe, O_CLOEXEC) != 0) {
+    note_if_resource_shortage(errno);
+    return {"cannot be tried (no pipe: " + std::string(std::strerror(errno)) + ")"};
+  }
   if (pipe2(error_pipe, O_CLOEXEC) != 0) {
+    const int error = errno;
+    note_if_resource_shortage(error);
     close(report_pipe[0]);
     close(report_pipe[1]);
-    return {"cannot be tried (no pipe: " + std::string(std::strerror(errno)) + ")"};
+    return {"cannot be tried (no pipe: " + std::string(std::strerror(error)) + ")"};
   }
   const size_t host_resident = resident_bytes("/proc/self/statm");
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid < 0) {
+    const int error = errno;
+    note_if_resource_shortage(error);
     for (int fd : {report_pipe[0], report_pipe[1], error_pipe[0], error_pipe[1]}) close(fd);
-    return {"cannot be tried (no child process: " + std::string(std::strerror(errno)) + ")"};
+    return {"cannot be tried (no child process: " + std::string(std::strerror(error)) + ")"};
   }
   if (pid == 0) {
     // Its own process group, so that anything it starts ends with it.
@@ -252,7 +260,10 @@ std::vector<std::string> tried_problems_once(const std::string& path) {
     std::lock_guard lock(mutex);
     if (auto it = tried.find(key); it != tried.end()) return it->second;
   }
+  const int shortages = resource_shortages();
   auto problems = tried_problems(path);
+  // A trial that could not run for want of resources says nothing of the file: it is tried again next time.
+  if (resource_shortages() != shortages) return problems;
   std::lock_guard lock(mutex);
   tried[key] = problems;
   return problems;

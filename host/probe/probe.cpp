@@ -1,10 +1,13 @@
 #include "probe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/evaluate/bounded_log.h"
 
 namespace panel {
 
@@ -89,7 +92,7 @@ ProbeSession::ProbeSession(const ProbeOptions& options, const ModuleFile& module
 
 void ProbeSession::install() {
   host_ = std::make_unique<Host>(options_.systems ? with_panel_behaviour(make_simulated_aircraft()) : std::make_unique<NoSystems>());
-  host_->on_key_event = [this](const KeyEvent& k) { key_events_.push_back(k); };
+  host_->on_key_event = [this](const KeyEvent& k) { append_bounded(key_events_, k, Host::KeyEventLogKeep); };
   if (options_.contained) {
     gauge_ = std::make_unique<ContainedGauge>(*host_, *module_);
   } else {
@@ -247,11 +250,15 @@ nlohmann::ordered_json ProbeSession::report() const {
   for (const ElementDisplay& d : gauge_->display()) elements.push_back(element_json(d));
   out["elements"] = elements;
   auto events = nlohmann::ordered_json::array();
-  for (const KeyEvent& k : key_events_) events.push_back({{"id", k.id}, {"value", k.value}});
+  // The latest of each log, as many as the host keeps at least: the same
+  // count however long the probe ran.
+  const size_t first_event = key_events_.size() - std::min(key_events_.size(), Host::KeyEventLogKeep);
+  for (size_t i = first_event; i < key_events_.size(); ++i) events.push_back({{"id", key_events_[i].id}, {"value", key_events_[i].value}});
   out["key_events"] = events;
   auto calls = nlohmann::ordered_json::array();
-  for (const MouseFunctionCall& c : gauge_->mouse_function_calls())
-    calls.push_back({{"area", c.entry}, {"returned", c.returned}});
+  const std::vector<MouseFunctionCall>& called = gauge_->mouse_function_calls();
+  for (size_t i = called.size() - std::min(called.size(), GaugeInstance::MouseCallLogKeep); i < called.size(); ++i)
+    calls.push_back({{"area", called[i].entry}, {"returned", called[i].returned}});
   out["mouse_functions"] = calls;
   out["lookups"] = gauge_->lookups();
   if (gauge_->failed()) out["failure"] = gauge_->failure();

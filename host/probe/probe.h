@@ -78,7 +78,7 @@ class ProbeSession {
   GaugeInstance* instance_ = nullptr;
   double dt_s_ = DefaultUpdateInterval_s;
   bool holding_ = false;
-  std::vector<KeyEvent> key_events_;  // every one of the whole probe (the host keeps only the latest)
+  std::vector<KeyEvent> key_events_;  // the latest of the whole probe (at least Host::KeyEventLogKeep)
 };
 
 // Performs a set, fail, repair or select action on the host's state.

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <sstream>
 
+#include "host/load/output_file.h"
 #include "host/load/regular_file.h"
 #include "host/window/fixed_step_clock.h"
+#include "host/window/window.h"
 
 namespace panel {
 
@@ -137,6 +139,9 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
       s.kind = ScriptStep::Kind::Resize;
       if (!parse_number(w[2], s.x) || !parse_number(w[3], s.y) || s.x < 1 || s.y < 1)
         throw fail("'" + w[2] + " " + w[3] + "' is not a window size");
+      if (s.x > MaxWindowSide || s.y > MaxWindowSide)
+        throw fail("'" + w[2] + " " + w[3] + "' is larger than the window may be (" + std::to_string(MaxWindowSide) +
+                   " screen points on a side)");
     } else if (action == "screenshot") {
       expect_args(1, "one file name");
       s.kind = ScriptStep::Kind::Screenshot;
@@ -162,7 +167,13 @@ std::vector<ScriptStep> load_input_script(const std::string& path) {
   std::string text;
   if (std::string problem = read_regular_file(path, MaxScriptBytes, text); !problem.empty())
     throw ScriptError(path + ": " + problem);
-  return parse_input_script(text, path);
+  std::vector<ScriptStep> steps = parse_input_script(text, path);
+  // A picture that could not be written is told before the window opens.
+  for (const ScriptStep& s : steps)
+    if (s.kind == ScriptStep::Kind::Screenshot)
+      if (const std::string problem = output_file_problem(s.path); !problem.empty())
+        throw ScriptError(path + ":" + std::to_string(s.line) + ": '" + s.path + "': " + problem);
+  return steps;
 }
 
 }  // namespace panel

@@ -8,6 +8,7 @@
 //     click X Y                   move there, press, and release one update later
 //     key NAME                    a key pressed and let go: N, Space, F12, Tab, Esc, Ctrl+Q, ...
 //     resize W H                  the window to W x H screen points, as a user dragging its edge
+//                                 (1 to MaxWindowSide, window.h, on a side)
 //     expose                      the window told that its pixels were lost, as when uncovered
 //     screenshot FILE             the window's frame as presented, to a PNG
 //     quit                        closes the window

@@ -15,6 +15,7 @@
 #include "host/compose/panel_design.h"
 #include "host/flightgear/flightgear_source.h"
 #include "host/input/tooltips.h"
+#include "host/load/output_file.h"
 #include "host/window/driver_allocations.h"
 #include "host/window/window_screenshot.h"
 #include "host/window/window_step.h"
@@ -107,8 +108,10 @@ PanelWindow::PanelWindow(const WindowOptions& options, std::vector<ScriptStep> s
   }));
   if (options.start_at_s > 0) session_->run_until(options.start_at_s, 1.0 / UpdatesPerSecond);
   if (!options.frame_log_path.empty()) {
-    frame_log_ = std::fopen(options.frame_log_path.c_str(), "w");
-    if (!frame_log_) throw WindowError(options.frame_log_path + ": cannot be written");
+    std::string problem;
+    const int fd = open_output_file(options.frame_log_path, problem);
+    if (fd >= 0 && !(frame_log_ = fdopen(fd, "w"))) ::close(fd);
+    if (!frame_log_) throw WindowError(options.frame_log_path + ": cannot be written" + (problem.empty() ? "" : " (" + problem + ")"));
   }
   open_window(options);
 }
@@ -191,6 +194,10 @@ void PanelWindow::open_window(const WindowOptions& options) {
   font.SizePixels = std::round(13.0f * density);
   io.Fonts->AddFontDefault(&font);
   io.FontGlobalScale = 1.0f / density;
+  // Whoever resizes it (a user, the window manager, a script), the window
+  // stays within the largest size its buffers are made for.
+  const int largest = std::max(160, int(MaxWindowSide / density));
+  SDL_SetWindowMaximumSize(window_, largest, largest);
   ImGui_ImplSDL2_InitForSDLRenderer(window_);
   imgui_ready_ = true;
   init_overlay_renderer();

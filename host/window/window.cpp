@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/evaluate/resource_shortage.h"
 #include "host/flightgear/mapping.h"
+#include "host/load/output_file.h"
 #include "host/panel/layout.h"
 #include "host/panel/scenario.h"
 #include "host/window/input_script.h"
@@ -25,7 +27,8 @@ void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n"
 
 std::string window_options_problem(const WindowOptions& o) {
   if (!(o.time_scale >= 0.25 && o.time_scale <= 16)) return "--time-scale: " + std::to_string(o.time_scale) + " is not between 0.25 and 16";
-  if (!(o.window_scale > 0) || !std::isfinite(o.window_scale)) return "--scale: " + std::to_string(o.window_scale) + " is not a positive scale";
+  if (!(o.window_scale >= MinWindowScale && o.window_scale <= MaxWindowScale))
+    return "--scale: " + std::to_string(o.window_scale) + " is not between 0.1 and 8";
   if (!(o.screenshot_after_s >= 0) || !std::isfinite(o.screenshot_after_s))
     return "--after: " + std::to_string(o.screenshot_after_s) + " is not a time in seconds";
   if (o.no_scenario && !o.scenario_path.empty()) return "--scenario: a flight was named together with --no-scenario";
@@ -38,6 +41,13 @@ int run_window(const WindowOptions& options) {
     error_line(problem);
     return ExitBadInput;
   }
+  // Files the window is to write are told unusable before it opens.
+  for (const auto& [option, path] : {std::pair{"--screenshot", &options.screenshot_path}, std::pair{"--frame-log", &options.frame_log_path}})
+    if (!path->empty())
+      if (const std::string problem = output_file_problem(*path); !problem.empty()) {
+        error_line(std::string(option) + " " + *path + ": " + problem);
+        return ExitBadInput;
+      }
   std::vector<ScriptStep> script;
   try {
     if (!options.script_path.empty()) script = load_input_script(options.script_path);
@@ -61,7 +71,9 @@ int run_window(const WindowOptions& options) {
   }
   try {
     PanelWindow window(options, std::move(script));
-    return window.run();
+    const int status = window.run();
+    // Gauges refused for want of resources (told each in its line) make the run a failure.
+    return status == 0 && resource_shortages() > 0 ? ExitFailure : status;
   } catch (const LayoutError& e) {
     error_line(e.what());
     return ExitBadInput;

@@ -7,6 +7,15 @@
 
 namespace panel {
 
+// The largest the window may be, in device pixels on a side: an 8K screen
+// and more, while every buffer the window keeps at its size (the panel's
+// frame and background, the window's surface or texture, a screenshot) stays
+// a few hundred megabytes. A script may not ask for more, in screen points,
+// and the window is never made larger than this (its maximum size says so).
+inline constexpr int MaxWindowSide = 8192;
+// The window's first size, screen points per panel pixel (--scale).
+inline constexpr double MinWindowScale = 0.1, MaxWindowScale = 8;
+
 struct WindowOptions {
   std::string module_dir;     // where the gauge modules are; empty: the host's default folder
   std::string layout_path;    // the panel layout; empty: the layout that ships with the project

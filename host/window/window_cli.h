@@ -21,7 +21,7 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--time-scale", o.time_scale, "Host seconds per real second (0.25 to 16, default 1)")->check(CLI::Range(0.25, 16.0));
   app.add_flag("--night", o.night, "Start in night lighting");
   app.add_option("--scale", o.window_scale, "The window's first size in screen points per panel pixel (default 1, fitted to the screen)")
-      ->check(CLI::Range(0.1, 8.0));
+      ->check(CLI::Range(MinWindowScale, MaxWindowScale));
   app.add_flag("--inspector", o.inspector, "Start with the inspector open");
   app.add_option("--flightgear", o.flightgear_port,
                  "Fly beside FlightGear: its lines drive the panel, clicks go to its property server (PORT: the lines' "

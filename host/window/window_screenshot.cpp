@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/draw/png_file.h"
 #include "host/window/driver_allocations.h"
 
 namespace panel {
@@ -13,10 +14,8 @@ bool write_surface_png(cairo_surface_t* surface, const std::string& path, std::s
     error = path + ": nothing to write yet";
     return false;
   }
-  cairo_surface_flush(surface);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = path + ": " + cairo_status_to_string(status);
+  if (const std::string problem = write_png_file(surface, path); !problem.empty()) {
+    error = path + ": " + problem;
     return false;
   }
   return true;
@@ -29,6 +28,11 @@ bool write_renderer_png(SDL_Renderer* renderer, const std::string& path, std::st
     return false;
   }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    error = path + ": no picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels can be made";
+    cairo_surface_destroy(s);
+    return false;
+  }
   cairo_surface_flush(s);
   // Reading back runs the frame's drawing in the driver first.
   DriverAllocations drivers;
@@ -48,6 +52,11 @@ bool write_window_surface_png(SDL_Surface* surface, const std::string& path, std
     return false;
   }
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    error = path + ": no picture of " + std::to_string(surface->w) + " x " + std::to_string(surface->h) + " pixels can be made";
+    cairo_surface_destroy(s);
+    return false;
+  }
   cairo_surface_flush(s);
   const int converted = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
                                           SDL_PIXELFORMAT_ARGB8888, cairo_image_surface_get_data(s),

@@ -2,6 +2,7 @@
 // a script of mouse and key actions, its screenshots compared with what a
 // headless panel in the same state draws.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -579,7 +580,10 @@ void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 // Refused before any window opens, so no display is needed.
 class WindowBadInput : public testing::TestWithParam<BadInputCase> {
  protected:
-  void SetUp() override { folder_ = test::new_temp_folder(); }
+  void SetUp() override {
+    folder_ = test::new_temp_folder();
+    mkfifo((folder_ + "/fifo.png").c_str(), 0600);
+  }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
@@ -610,7 +614,19 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInputCase{"MissingScenario", {"--scenario", "FOLDER/none.toml"}, "", "none.toml"},
                     BadInputCase{"ScenarioAndNoScenario", {"--no-scenario", "--scenario", "FOLDER/x.toml"}, "", "--no-scenario"},
                     BadInputCase{"TimeScaleOutOfRange", {"--time-scale", "100"}, "", "--time-scale"},
-                    BadInputCase{"NegativeWait", {"--screenshot", "FOLDER/x.png", "--after", "-1"}, "", "--after"}),
+                    BadInputCase{"NegativeWait", {"--screenshot", "FOLDER/x.png", "--after", "-1"}, "", "--after"},
+                    BadInputCase{"HugeResize", {}, "0.5 resize 32768 32768\n", "bad.script:1: '32768 32768' is larger than the window may be"},
+                    BadInputCase{"TinyScale", {"--scale", "1e-300"}, "", "--scale"},
+                    BadInputCase{"ScreenshotIntoAFolder", {"--screenshot", "FOLDER"}, "", ": is a folder, not a file to write"},
+                    BadInputCase{"ScreenshotIntoAFifo", {"--screenshot", "FOLDER/fifo.png"}, "", "fifo.png: is not a regular file"},
+                    BadInputCase{"FrameLogIntoAFifo", {"--frame-log", "FOLDER/fifo.png"}, "", "fifo.png: is not a regular file"},
+                    BadInputCase{"ScreenshotIntoADevice", {"--screenshot", "/dev/null"}, "",
+                                 "--screenshot /dev/null: is not a regular file (a FIFO, device or socket is not written)"},
+                    BadInputCase{"FrameLogIntoADevice", {"--frame-log", "/dev/full"}, "", "--frame-log /dev/full: is not a regular file"},
+                    BadInputCase{"ScriptScreenshotIntoADevice", {}, "0.5 screenshot /dev/null\n",
+                                 "bad.script:1: '/dev/null': is not a regular file (a FIFO, device or socket is not written)"},
+                    BadInputCase{"ScriptScreenshotIntoAMissingFolder", {}, "0.5 screenshot /nonexistent-folder/x.png\n",
+                                 "bad.script:1: '/nonexistent-folder/x.png': its folder does not exist"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Presenting on demand ------------------------------------------------------------------
