@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -125,6 +128,43 @@ void PrintTo(const ShortageCase& c, std::ostream* os) { *os << c.name; }
 
 class ShortOfDescriptors : public testing::TestWithParam<ShortageCase> {};
 
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The panel command run with at most `open_files` descriptors open at once
+// (its own limit, set in the child before the command starts).
+test::CommandResult run_panel_with_open_files(const std::vector<std::string>& args, int open_files, const std::string& dir) {
+  const std::string out = dir + "/out", err = dir + "/err";
+  std::vector<std::string> argv_strings{PANEL_BINARY};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  test::CommandResult r;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+    close(o);
+    close(e);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = rlim_t(open_files);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    execv(PANEL_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  r.status = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = file_text(out);
+  r.err = file_text(err);
+  return r;
+}
+
 // A command that has to refuse gauges because it ran out of descriptors does
 // what it can (the other gauges drawn, the picture written), tells each
 // refusal in its line, and ends with status 1: it did less than it was asked.
@@ -137,14 +177,7 @@ TEST_P(ShortOfDescriptors, RefusesWhatItMustTellsEachAndEndsWithAFailure) {
     if (const size_t at = a.find("{modules}"); at != std::string::npos) a.replace(at, 9, test::module_dir());
     args.push_back(a);
   }
-  // The command inherits the limit; this process gets its own back at once.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
-  rlimit low = old;
-  low.rlim_cur = rlim_t(c.open_files);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  const test::CommandResult r = test::run_panel(args);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+  const test::CommandResult r = run_panel_with_open_files(args, c.open_files, dir);
   EXPECT_EQ(r.status, 1) << r.err;
   std::istringstream lines(r.err);
   int refused = 0;
