@@ -168,9 +168,11 @@ std::vector<std::string> FlightGearSource::link_status() const {
                 (unsigned long long)counts_.garbled, (unsigned long long)counts_.out_of_range);
   lines.push_back(text);
   if (client_) {
-    std::snprintf(text, sizeof text, "property server %s:%d: %s, %llu sets sent, %llu dropped", client_->address().c_str(),
-                  client_->port(), client_->connected() ? "connected" : "not connected (trying every second)",
-                  (unsigned long long)client_->sets_sent(), (unsigned long long)client_->sets_dropped());
+    std::snprintf(text, sizeof text, "property server %s:%d: %s, %llu sets sent, %zu waiting, %llu replaced by newer, %llu dropped",
+                  client_->address().c_str(), client_->port(),
+                  client_->connected() ? "connected" : "not connected (trying every second)",
+                  (unsigned long long)client_->sets_sent(), client_->sets_waiting(),
+                  (unsigned long long)client_->sets_replaced(), (unsigned long long)client_->sets_dropped());
     lines.push_back(text);
   }
   size_t from_fg = 0;
