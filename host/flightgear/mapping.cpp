@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "host/aircraft/key_events.h"
 #include "host/aircraft/registry.h"
@@ -248,12 +246,15 @@ Mapping parse_mapping(std::string_view source, const std::string& name) {
   return m;
 }
 
+// Read as layouts are: a regular file of a bounded size, so that a FIFO, a
+// device or a folder named by mistake is refused rather than waited on or
+// taken for an empty mapping.
 Mapping load_mapping(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MappingError(path + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return parse_mapping(s.str(), path);
+  const std::string text = tr::read_file<MappingError>(path);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw MappingError(one_line(path) + ": is empty, not a mapping");
+  Mapping m = parse_mapping(text, one_line(path));
+  if (m.tokens.empty()) throw MappingError(one_line(path) + ": maps no token to a FlightGear property");
+  return m;
 }
 
 std::string default_mapping_path() { return default_panels_dir() + "/flightgear.toml"; }
