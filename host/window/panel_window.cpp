@@ -47,8 +47,7 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
   s.lighting = o.night ? Lighting::Night : Lighting::Day;
   s.watch = o.watch;
   if (o.flightgear) {
-    flightgear::FlightGearOptions fg{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
-                                     .udp_port = o.flightgear_port};
+    const flightgear::FlightGearOptions fg = flightgear::source_options(o.flightgear_link);
     s.make_source = [fg] { return std::unique_ptr<Systems>(flightgear::make_flightgear_source(fg)); };
     // FlightGear flies the aircraft; no scenario plays over it. The panel
     // takes its lines on every update, so pausing the window holds the

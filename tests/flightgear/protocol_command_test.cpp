@@ -28,10 +28,10 @@ std::string read(const std::string& path) {
 
 TEST(ProtocolCommand, WritesTheFileFromTheMappingAndPrintsTheOptions) {
   const std::string out = test::temp_dir() + "/panel.xml";
-  auto r = test::run_panel({"flightgear", "protocol", "--mapping", PANEL_SHIPPED_DIR "/flightgear.toml", "--out", out,
+  auto r = test::run_panel({"flightgear", "protocol", "--mapping", PANEL_SHIPPED_DIR "/flightgear/mapping.toml", "--out", out,
                             "--port", "6500", "--telnet-port", "6501"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read(out), flightgear::protocol_xml(flightgear::load_mapping(PANEL_SHIPPED_DIR "/flightgear.toml")));
+  EXPECT_EQ(read(out), flightgear::protocol_xml(flightgear::load_mapping(PANEL_SHIPPED_DIR "/flightgear/mapping.toml")));
   EXPECT_NE(r.out.find("--generic=socket,out,10,127.0.0.1,6500,udp,panel --telnet=socket,bi,10,127.0.0.1,6501,tcp"),
             std::string::npos)
       << r.out;

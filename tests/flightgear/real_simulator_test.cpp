@@ -185,7 +185,7 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
   // is set.
   const std::string mapping_path = test::temp_dir() + "/flightgear_c172p.toml";
   {
-    std::ifstream shipped(PANEL_SHIPPED_DIR "/flightgear.toml");
+    std::ifstream shipped(PANEL_SHIPPED_DIR "/flightgear/mapping.toml");
     std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
     const std::string gear = "name = \"gear_handle\"\nproperty = \"/controls/gear/gear-down\"\n";
     const size_t at = text.find(gear);
