@@ -14,6 +14,7 @@
 
 #include "host/compose/panel_design.h"
 #include "host/flightgear/flightgear_source.h"
+#include "host/load/regular_file.h"
 #include "host/input/tooltips.h"
 #include "host/window/driver_allocations.h"
 #include "host/window/window_screenshot.h"
@@ -463,6 +464,13 @@ void PanelWindow::update_pointer() {
 }
 
 void PanelWindow::draw_overlays() {
+  // What the source has to tell (a click waiting for FlightGear, or dropped)
+  // shows for a moment, and on stderr.
+  for (const std::string& notice : session_->host().systems().take_notices()) {
+    std::fprintf(stderr, "panel: %s\n", one_line(notice).c_str());
+    toast_ = notice;
+    toast_until_ms_ = SDL_GetTicks64() + ToastDuration_ms;
+  }
   inspector_.draw(*session_, controls_, warnings_);
   update_pointer();
   if (session_->host().systems().link_lost()) {
