@@ -1,5 +1,6 @@
 #include "live_probe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -42,10 +43,14 @@ nlohmann::ordered_json gauge_report(const PanelView::Placed& p) {
   return out;
 }
 
-// Every token the gauges read: its value and where it comes from.
+// Every token the gauges read and every one the mapping feeds: its value
+// and where it comes from.
 nlohmann::ordered_json token_report(const FlightGearSource& source, const VariableStore& v) {
+  std::vector<uint32_t> all(source.bound().begin(), source.bound().end());
+  for (const TokenMapping& m : source.mapping().tokens)
+    if (std::find(all.begin(), all.end(), m.token) == all.end()) all.push_back(m.token);
   auto tokens = nlohmann::ordered_json::array();
-  for (uint32_t t : source.bound()) {
+  for (uint32_t t : all) {
     const VariableInfo* info = find_variable(t);
     const double value = v.type_of(t) == VarType::Integer ? double(v.raw(t)) : v.number(t);
     tokens.push_back({{"token", t}, {"name", info ? std::string(info->name) : std::string()}, {"value", value},
@@ -106,6 +111,13 @@ int run_live_probe(const LiveProbeRequest& r, std::ostream& out, const std::func
     if (std::string problem = wait_for_first_line(*fg, r.wait_s); !problem.empty()) {
       error(problem);
       return 1;
+    }
+    // Which properties the flown aircraft has, so that every origin is
+    // true, as long as a property server answers within the wait.
+    const auto asked = Clock::now();
+    while (fg->property_client() && !fg->property_client()->types_known() && seconds_since(asked) < r.wait_s) {
+      fg->poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     session.step(DefaultUpdateInterval_s);
     const auto start = Clock::now();

@@ -1,7 +1,7 @@
 // `panel probe --flightgear`: what every placed gauge of a layout shows (or
 // the ones named) as FlightGear's live lines drive the panel, printed as the
-// probe prints one gauge, once or as JSON lines at a rate; each gauge's
-// report also says the value and origin of every token it looked up.
+// probe prints one gauge, once or as JSON lines at a rate; each line also
+// says the value and origin of every token the gauges read or the mapping feeds.
 #pragma once
 
 #include <functional>

@@ -303,7 +303,7 @@ TEST(Profiles, TheC172pProfileReplacesWhatThatAircraftDoesItsOwnWay) {
   EXPECT_EQ(c172p.find(token::RpmRight), nullptr) << "one engine";
   EXPECT_TRUE(std::any_of(c172p.missing.begin(), c172p.missing.end(), [](const MissingToken& t) { return t.token == token::RpmRight; }));
   // Everything else is the mapping's, in its place.
-  EXPECT_EQ(c172p.tokens.size() + 1, base.tokens.size());
+  EXPECT_EQ(c172p.tokens.size() + 2, base.tokens.size()) << "rpm_right and generator_right_switch are missing";
   EXPECT_EQ(c172p.tokens.front().name, base.tokens.front().name);
   EXPECT_EQ(c172p.keys.size(), base.keys.size());
   const TokenMapping* airspeed = c172p.find(token::Airspeed);
