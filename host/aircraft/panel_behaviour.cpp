@@ -78,6 +78,8 @@ class PanelBehaviour final : public Systems {
   std::string origin(uint32_t token) const override { return source_->origin(token); }
   std::vector<std::string> link_status() const override { return source_->link_status(); }
   bool link_lost() const override { return source_->link_lost(); }
+  void hold(HostState& state, double dt_s) override { source_->hold(state, dt_s); }
+  std::vector<std::string> take_notices() override { return source_->take_notices(); }
 
  private:
   // The power failure follows the bus on its edges only, so one set by hand

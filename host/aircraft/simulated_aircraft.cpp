@@ -222,10 +222,13 @@ void SimulatedAircraft::key_event(HostState& state, uint32_t event_id, uint32_t)
       toggle(v, token::ApSpeedHold);
       if (on(v, token::ApSpeedHold)) {
         v.set(token::ApMachHold, 0);
-        // Changing over from Mach hold keeps the speed being flown.
-        if (from_mach)
-          v.set(token::ApSelectedSpeed,
-                std::clamp(std::round(v.number(token::Airspeed)), autopilot::MinSpeed_kt, autopilot::MaxSpeed_kt));
+        // Changing over from Mach hold keeps the speed being flown; so does
+        // engaging with no speed selected (outside the selector's range,
+        // such as a simulator's unset 0), rather than chasing zero.
+        const double selected = v.number(token::ApSelectedSpeed);
+        const bool unset = !(selected >= autopilot::MinSpeed_kt && selected <= autopilot::MaxSpeed_kt);
+        if (from_mach || unset)
+          v.set(token::ApSelectedSpeed, std::clamp(std::round(v.number(token::Airspeed)), 0.0, autopilot::MaxSpeed_kt));
       }
       break;
     }

@@ -49,6 +49,13 @@ class Systems {
   // True while a source that depends on a link has heard nothing for too
   // long; the window says so over the panel.
   virtual bool link_lost() const { return false; }
+  // The flight is paused for dt_s seconds: the aircraft does not move, but a
+  // source with a link keeps it up (reads what arrives, sends what waits),
+  // so that its state stays true while paused.
+  virtual void hold(HostState& state, double dt_s) { (void)state, (void)dt_s; }
+  // What the user should be told for a moment (a click that waits for a
+  // link, or was dropped), a line each, since the last call.
+  virtual std::vector<std::string> take_notices() { return {}; }
 };
 
 // No systems at all: variables hold exactly what was set.

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "host/flightgear/link_cli.h"
 #include "host/window/window_cli.h"
 
 namespace panel {
@@ -20,7 +21,19 @@ CommandLine::CommandLine()
   check_->add_option("FILE", check_files, "Module files to check")->required();
 
   probe_ = app_.add_subcommand("probe", "Load one module, perform the actions given, and print JSON of what the gauge shows");
-  probe_->add_option("MODULE", probe.module, "A deliverable's name (found in the module folder) or a path to a module file")->required();
+  probe_->add_option("MODULE", probe.module,
+                     "A deliverable's name (found in the module folder) or a path to a module file; with --flightgear, "
+                     "a placed gauge to report (default: all)");
+  probe_->add_option("--gauge", probe_modules_, "With --flightgear: a placed gauge to report, by its module's name (repeatable)");
+  probe_flightgear_ = flightgear::add_link_options(
+      *probe_, live_probe.link, "Report every placed gauge of the layout as FlightGear's live lines show it, as JSON lines");
+  probe_->add_option("--layout", live_probe.layout, "With --flightgear: the panel layout (default: the shipped one)");
+  probe_->add_option("--for", live_probe.for_s, "With --flightgear: report for this many seconds, a JSON line every --every")
+      ->check(CLI::Range(0.0, 86400.0));
+  probe_->add_option("--every", live_probe.every_s, "With --flightgear and --for: seconds between lines (default 1)")
+      ->check(CLI::Range(0.05, 3600.0));
+  probe_->add_option("--flightgear-wait", live_probe.wait_s, "Seconds to wait for FlightGear's first line (default 10)")
+      ->check(CLI::Range(0.1, 600.0));
   probe_->add_flag("--systems", probe.systems, "Let the simulated aircraft answer key events (otherwise variables hold exactly what was set)");
   probe_->add_option("--do", probe.actions,
                      "Actions, in order: set:TOKEN=VALUE, fail:KEY, repair:KEY, select:ID, update[:N], dt:SECONDS, click:X,Y, hold:X,Y,SECONDS");
@@ -40,19 +53,16 @@ CommandLine::CommandLine()
   render_->add_option("--scale", render.scale, "Device pixels per gauge pixel (1/16 to 16, default 1)");
   render_->add_option("--out", render.out, "The PNG file to write (default gauge.png)");
   render_->add_flag("--transparent", render.transparent, "Leave what the gauge does not draw transparent");
-  render_flightgear_ = render_->add_option("--flightgear", render.flightgear_port,
-                                           "Draw the panel as FlightGear's first line shows it (PORT: the lines' UDP port; default 5500)")
-                           ->expected(0, 1)
-                           ->check(CLI::Range(0, 65535));
-  render_->add_option("--flightgear-address", render.flightgear_address, "The address to listen on (default 127.0.0.1)");
-  render_->add_option("--flightgear-mapping", render.flightgear_mapping, "The FlightGear mapping (default: the shipped one)");
+  render_flightgear_ = flightgear::add_link_options(*render_, render.flightgear_link,
+                                                   "Draw the panel as FlightGear's first line shows it");
   render_->add_option("--flightgear-wait", render.flightgear_wait_s, "Seconds to wait for FlightGear's first line (default 10)")
       ->check(CLI::Range(0.1, 600.0));
 
   CLI::App* fg = app_.add_subcommand("flightgear", "Fly the panel beside FlightGear");
   fg->require_subcommand(1, 1);
   protocol_ = fg->add_subcommand("protocol", "Write the protocol file FlightGear reads, from the mapping, and print the fgfs options");
-  protocol_->add_option("--mapping", protocol.mapping, "The mapping (default: the shipped flightgear.toml)");
+  protocol_->add_option("--mapping", protocol.mapping, "The mapping (default: the shipped panels/flightgear/mapping.toml)");
+  protocol_->add_option("--aircraft", protocol.aircraft, "The aircraft profile laid over the mapping (such as c172p; default: none)");
   protocol_->add_option("--out", protocol.out, "The protocol file to write (default: NAME.xml in the current folder)");
   protocol_->add_option("--address", protocol.address, "The address the panel listens on (default 127.0.0.1)");
   protocol_->add_option("--port", protocol.udp_port, "The lines' UDP port (default: the mapping's)")->check(CLI::Range(1, 65535));
@@ -75,6 +85,14 @@ int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std
   render.at_given = render_->count("--at") > 0;
   render.flightgear = render_flightgear_->count() > 0;
   if (run_->count("--flightgear")) window.flightgear = true;
+  live_probe.on = probe_flightgear_->count() > 0;
+  live_probe.gauges = probe_modules_;
+  if (live_probe.on && !probe.module.empty()) live_probe.gauges.insert(live_probe.gauges.begin(), probe.module);
+  for (const CLI::App* sub : {run_, render_, probe_})
+    if (const std::string stray = flightgear::stray_link_option(*sub); !stray.empty()) {
+      err << "panel: " << stray << " belongs to --flightgear, which is not given\n";
+      return ExitBadInput;
+    }
   command = *list_ ? Command::List : *check_ ? Command::Check : *probe_ ? Command::Probe : *render_ ? Command::Render
             : *protocol_ ? Command::FlightgearProtocol : Command::Window;
   if (const std::string p = problem(); !p.empty()) {
@@ -108,9 +126,17 @@ std::string CommandLine::problem() const {
         return "render --flightgear draws the whole panel of a layout, without a MODULE, --all or --scenario";
       return {};
     }
+    case Command::Probe:
+      if (live_probe.on) {
+        if (!probe.actions.empty() || probe.systems) return "probe --flightgear reports what FlightGear's lines show: it takes no --do or --systems";
+        return {};
+      }
+      if (probe.module.empty()) return "probe needs a MODULE (or --flightgear, for the placed gauges)";
+      if (probe_->count("--gauge") || probe_->count("--layout") || probe_->count("--for") || probe_->count("--every") || probe_->count("--flightgear-wait"))
+        return "--gauge, --layout, --for, --every and --flightgear-wait belong to probe --flightgear";
+      return {};
     case Command::List:
     case Command::Check:
-    case Command::Probe:
     case Command::FlightgearProtocol: return {};
   }
   return {};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/flightgear/link_options.h"
 #include "host/probe/probe.h"
 #include "host/window/window.h"
 
@@ -30,15 +31,25 @@ struct RenderOptions {
   bool transparent = false;
   bool at_given = false;  // --at was on the command line
   bool flightgear = false;        // the whole panel as FlightGear's first line shows it
-  int flightgear_port = 0;        // the lines' UDP port; 0: the mapping's
-  std::string flightgear_address = "127.0.0.1";
-  std::string flightgear_mapping;  // empty: the shipped mapping
+  flightgear::LinkOptions flightgear_link;
   double flightgear_wait_s = 10;   // how long to wait for that line
+};
+
+// `panel probe --flightgear`: what the placed gauges show from the live source.
+struct LiveProbeOptions {
+  bool on = false;
+  flightgear::LinkOptions link;
+  std::string layout;             // empty: the shipped default layout
+  std::vector<std::string> gauges;  // module names; empty: every placed gauge
+  double for_s = 0;               // 0: one report; else JSON lines for this long
+  double every_s = 1;             // between lines
+  double wait_s = 10;             // for FlightGear's first line
 };
 
 // `panel flightgear protocol`: the protocol file FlightGear reads.
 struct ProtocolOptions {
   std::string mapping;  // empty: the shipped mapping
+  std::string aircraft; // the aircraft profile laid over it; empty: none
   std::string out;      // empty: NAME.xml in the current folder
   std::string address = "127.0.0.1";
   int udp_port = 0;     // 0: the mapping's
@@ -64,6 +75,7 @@ class CommandLine {
   WindowOptions window;
   std::vector<std::string> check_files;
   ProbeOptions probe;
+  LiveProbeOptions live_probe;
   RenderOptions render;
   ProtocolOptions protocol;
 
@@ -77,6 +89,8 @@ class CommandLine {
   CLI::App* probe_ = nullptr;
   CLI::App* render_ = nullptr;
   CLI::Option* render_flightgear_ = nullptr;
+  CLI::Option* probe_flightgear_ = nullptr;
+  std::vector<std::string> probe_modules_;
   CLI::App* protocol_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "host/draw/renderer.h"
 #include "host/evaluate/resource_shortage.h"
 #include "host/flightgear/flightgear_source.h"
+#include "host/flightgear/live_probe.h"
 #include "host/flightgear/protocol.h"
 #include "host/load/module_file.h"
 #include "host/load/regular_file.h"
@@ -116,6 +117,13 @@ int run_probe_command(const panel::ProbeOptions& options) {
   return bad_input_or_shortage();
 }
 
+// The placed gauges as FlightGear's live lines show them.
+int run_live_probe_command(const std::string& module_dir, const panel::LiveProbeOptions& o) {
+  const panel::flightgear::LiveProbeRequest request{.module_dir = module_dir, .layout = o.layout, .link = o.link, .gauges = o.gauges,
+                                                    .for_s = o.for_s, .every_s = o.every_s, .wait_s = o.wait_s};
+  return panel::flightgear::run_live_probe(request, std::cout, error_line);
+}
+
 using panel::RenderOptions;
 
 std::string format_scale(double scale) {
@@ -140,7 +148,7 @@ using panel::ProtocolOptions;
 // Writes the protocol file FlightGear reads and prints the fgfs options that go with it.
 int run_flightgear_protocol(const ProtocolOptions& o) {
   try {
-    const auto mapping = panel::flightgear::load_mapping(o.mapping.empty() ? panel::flightgear::default_mapping_path() : o.mapping);
+    const auto mapping = panel::flightgear::load_mapping(o.mapping, o.aircraft);
     const std::string out = o.out.empty() ? mapping.protocol_name + ".xml" : o.out;
     FILE* f = std::fopen(out.c_str(), "wb");
     const std::string xml = panel::flightgear::protocol_xml(mapping);
@@ -148,14 +156,14 @@ int run_flightgear_protocol(const ProtocolOptions& o) {
       error_line(out + ": cannot write the protocol file");
       return ExitFailure;
     }
-    std::printf("protocol '%s' (%zu properties) written into %s\n", mapping.protocol_name.c_str(), mapping.fields.size(),
-                std::filesystem::absolute(out).c_str());
+    const int udp_port = o.udp_port > 0 ? o.udp_port : mapping.udp_port;
+    const int telnet_port = o.telnet_port > 0 ? o.telnet_port : mapping.telnet_port;
+    std::printf("protocol '%s' (%zu properties, signature %s, from %s) written into %s\n", mapping.protocol_name.c_str(),
+                mapping.fields.size(), mapping.signature.c_str(), mapping.origin.c_str(), std::filesystem::absolute(out).c_str());
     std::printf("it belongs in FlightGear's Protocol folder (FG_ROOT/Protocol/%s.xml); then start FlightGear with\n",
                 mapping.protocol_name.c_str());
-    std::printf("  fgfs %s\n",
-                panel::flightgear::fgfs_options(mapping, o.address, o.udp_port > 0 ? o.udp_port : mapping.udp_port,
-                                                o.telnet_port > 0 ? o.telnet_port : mapping.telnet_port)
-                    .c_str());
+    std::printf("  fgfs %s\n", panel::flightgear::fgfs_options(mapping, o.address, udp_port, telnet_port).c_str());
+    std::printf("and the panel with\n  panel run %s\n", panel::flightgear::panel_options(o.mapping, o.aircraft, o.address, udp_port, telnet_port).c_str());
     return ExitOk;
   } catch (const panel::flightgear::MappingError& e) {
     error_line(e.what());
@@ -257,8 +265,7 @@ int render_panel(const panel::RenderOptions& o) {
         throw panel::ProbeError("action \"" + action + "\": a whole panel takes set, fail, repair and select");
     panel::flightgear::FlightGearSource* fg = nullptr;
     if (o.flightgear) {
-      panel::flightgear::FlightGearOptions fo{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
-                                              .udp_port = o.flightgear_port};
+      const panel::flightgear::FlightGearOptions fo = panel::flightgear::source_options(o.flightgear_link);
       so.scenario_path.clear();
       so.make_source = [fo, &fg] {
         auto source = panel::flightgear::make_flightgear_source(fo);
@@ -268,15 +275,8 @@ int render_panel(const panel::RenderOptions& o) {
     }
     panel::PanelSession session(so);
     if (fg) {
-      // Waits, in bounded steps, for FlightGear's first good line.
-      const int steps = int(std::ceil(o.flightgear_wait_s / 0.05));
-      for (int i = 0; i < steps && !fg->has_values(); ++i) {
-        fg->poll();
-        if (!fg->has_values()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (!fg->has_values()) {
-        error_line("no line from FlightGear on " + o.flightgear_address + ":" + std::to_string(fg->udp_port()) + " within " +
-                   std::to_string(int(o.flightgear_wait_s)) + " s");
+      if (const std::string problem = panel::flightgear::wait_for_first_line(*fg, o.flightgear_wait_s); !problem.empty()) {
+        error_line(problem);
         return ExitFailure;
       }
       session.step(panel::DefaultUpdateInterval_s);
@@ -363,7 +363,9 @@ int main(int argc, char** argv) {
   switch (line.command) {
     case Command::List: return run_list(line.module_dir);
     case Command::Check: return run_check(line.check_files);
-    case Command::Probe: return run_probe_command(line.probe);
+    case Command::Probe:
+      if (line.live_probe.on) return run_live_probe_command(line.module_dir, line.live_probe);
+      return run_probe_command(line.probe);
     case Command::Render: return run_render(line.render);
     case Command::FlightgearProtocol: return run_flightgear_protocol(line.protocol);
     case Command::Window: break;

@@ -21,7 +21,7 @@ double value_of(const VariableStore& v, const TokenMapping& m) { return m.intege
 }  // namespace
 
 FlightGearSource::FlightGearSource(const FlightGearOptions& o)
-    : mapping_(load_mapping(o.mapping_path.empty() ? default_mapping_path() : o.mapping_path)),
+    : mapping_(load_mapping(o.mapping_path, o.aircraft)),
       clock_(o.clock ? o.clock : steady_seconds),
       fallback_(make_simulated_aircraft()),
       address_(o.address) {
@@ -57,11 +57,20 @@ void FlightGearSource::poll() {
   reader_->drain([&](std::string_view packet) {
     ++packets_;
     recent_.push_back(now);
+    const uint64_t others = counts_.other_mapping;
     if (parse_packet(packet, mapping_, values_, counts_)) {
       have_values_ = true;
       last_packet_s_ = now;
+      other_mapping_ = false;
+      told_other_mapping_ = false;
+    } else if (counts_.other_mapping > others) {
+      other_mapping_ = true;
     }
   });
+  if (other_mapping_ && !told_other_mapping_) {
+    told_other_mapping_ = true;
+    if (notices_.size() < PropertyClient::MaxNotices) notices_.push_back(mismatch_line());
+  }
   while (!recent_.empty() && now - recent_.front() > 1.0) recent_.pop_front();
   if (client_) client_->poll();
 }
@@ -122,11 +131,34 @@ void FlightGearSource::follow(const HostState& state, bool send_changes) {
 }
 
 void FlightGearSource::advance(HostState& state, double dt_s) {
+  paused_ = false;
   fallback_->advance(state, dt_s);
   follow(state, true);
   poll();
   apply(state);
 }
+
+void FlightGearSource::hold(HostState&, double) {
+  paused_ = true;
+  poll();
+}
+
+std::vector<std::string> FlightGearSource::take_notices() {
+  std::vector<std::string> taken;
+  taken.swap(notices_);
+  if (client_)
+    for (std::string& n : client_->take_notices()) taken.push_back(std::move(n));
+  return taken;
+}
+
+std::string FlightGearSource::mismatch_line() const {
+  return "FlightGear's lines come from a protocol file written from another mapping (their signature " +
+         counts_.other_signature + ", this mapping's " + mapping_.signature + ", from " + mapping_.origin +
+         "): write FlightGear's Protocol/" + mapping_.protocol_name + ".xml again with `panel flightgear protocol" +
+         mapping_.protocol_args + "` and restart FlightGear";
+}
+
+std::string FlightGearSource::problem() const { return other_mapping_ ? mismatch_line() : std::string(); }
 
 void FlightGearSource::bind(std::span<const uint32_t> tokens) { bound_.assign(tokens.begin(), tokens.end()); }
 
@@ -159,18 +191,26 @@ std::vector<std::string> FlightGearSource::link_status() const {
   if (last_packet_s_ < 0)
     std::snprintf(text, sizeof text, "FlightGear lines on %s:%d: none yet", address_.c_str(), reader_->port());
   else
-    std::snprintf(text, sizeof text, "FlightGear lines on %s:%d: %zu packets/s, last %.1f s ago%s", address_.c_str(),
-                  reader_->port(), recent_.size(), now - last_packet_s_, link_lost() ? " (link lost)" : "");
+    std::snprintf(text, sizeof text, "FlightGear lines on %s:%d: %zu packets/s, last %.1f s ago%s%s", address_.c_str(),
+                  reader_->port(), recent_.size(), now - last_packet_s_, link_lost() ? " (link lost)" : "",
+                  paused_ ? " (paused: lines are read, the gauges hold)" : "");
   lines.push_back(text);
-  std::snprintf(text, sizeof text, "%llu packets, %llu good lines, %llu bad: %llu short, %llu long, %llu garbled, %llu out of range",
+  lines.push_back("mapping: " + mapping_.origin + ", signature " + mapping_.signature);
+  if (other_mapping_) lines.push_back(mismatch_line());
+  std::snprintf(text, sizeof text,
+                "%llu packets, %llu good lines, %llu bad: %llu short, %llu long, %llu garbled, %llu out of range, "
+                "%llu from another mapping",
                 (unsigned long long)packets_, (unsigned long long)counts_.good, (unsigned long long)counts_.bad(),
                 (unsigned long long)counts_.short_lines, (unsigned long long)counts_.long_lines,
-                (unsigned long long)counts_.garbled, (unsigned long long)counts_.out_of_range);
+                (unsigned long long)counts_.garbled, (unsigned long long)counts_.out_of_range,
+                (unsigned long long)counts_.other_mapping);
   lines.push_back(text);
   if (client_) {
-    std::snprintf(text, sizeof text, "property server %s:%d: %s, %llu sets sent, %llu dropped", client_->address().c_str(),
-                  client_->port(), client_->connected() ? "connected" : "not connected (trying every second)",
-                  (unsigned long long)client_->sets_sent(), (unsigned long long)client_->sets_dropped());
+    std::snprintf(text, sizeof text, "property server %s:%d: %s, %llu sets sent, %zu waiting, %llu replaced by newer, %llu dropped",
+                  client_->address().c_str(), client_->port(),
+                  client_->connected() ? "connected" : "not connected (trying every second)",
+                  (unsigned long long)client_->sets_sent(), client_->sets_waiting(),
+                  (unsigned long long)client_->sets_replaced(), (unsigned long long)client_->sets_dropped());
     lines.push_back(text);
   }
   size_t from_fg = 0;

@@ -14,6 +14,7 @@
 
 #include "host/aircraft/systems.h"
 #include "line_parser.h"
+#include "link_options.h"
 #include "mapping.h"
 #include "property_client.h"
 #include "udp_reader.h"
@@ -22,6 +23,7 @@ namespace panel::flightgear {
 
 struct FlightGearOptions {
   std::string mapping_path{};              // empty: the shipped mapping
+  std::string aircraft{};                  // the aircraft profile laid over it; empty: none
   std::string address = "127.0.0.1";       // where the lines are listened for and the property server is
   int udp_port = 0;                        // 0: the mapping's; -1: any free port (tests)
   int telnet_port = 0;                     // 0: the mapping's; -1: no property server
@@ -43,11 +45,19 @@ class FlightGearSource final : public Systems {
   std::string origin(uint32_t token) const override;
   std::vector<std::string> link_status() const override;
   bool link_lost() const override;
+  void hold(HostState& state, double dt_s) override;
+  std::vector<std::string> take_notices() override;
 
   // Reads what has arrived and sends what is queued, without stepping the
   // aircraft (a picture waits on this for its first line).
   void poll();
   bool has_values() const { return have_values_; }
+  // Why no line is taken, when the latest ones came from another mapping's
+  // protocol file: one line saying which file to write again; else empty.
+  std::string problem() const;
+  bool paused() const { return paused_; }
+  // The tokens the gauges read, as the panel told them.
+  const std::vector<uint32_t>& bound() const { return bound_; }
   const LineCounts& counts() const { return counts_; }
   uint64_t packets() const { return packets_; }
   int udp_port() const { return reader_->port(); }
@@ -62,6 +72,7 @@ class FlightGearSource final : public Systems {
   void apply(HostState& state) const;
   void send(const HostState& state, const TokenMapping& m);
   void follow(const HostState& state, bool send_changes);
+  std::string mismatch_line() const;
 
   Mapping mapping_;
   std::function<double()> clock_;
@@ -77,8 +88,18 @@ class FlightGearSource final : public Systems {
   LineCounts counts_;
   std::vector<uint32_t> bound_;
   std::vector<double> followed_;  // the simulated aircraft's last values of the `follow` tokens
+  bool paused_ = false;           // the flight is held: lines are read, not applied
+  bool other_mapping_ = false;    // the latest line came from another mapping's protocol file
+  bool told_other_mapping_ = false;
+  std::vector<std::string> notices_;
 };
 
 std::unique_ptr<FlightGearSource> make_flightgear_source(const FlightGearOptions& options);
+
+// The source's options from the command line's.
+inline FlightGearOptions source_options(const LinkOptions& o) {
+  return {.mapping_path = o.mapping, .aircraft = o.aircraft, .address = o.address, .udp_port = o.udp_port,
+          .telnet_port = o.telnet_port};
+}
 
 }  // namespace panel::flightgear

@@ -1,5 +1,7 @@
 #include "line_parser.h"
 
+#include <algorithm>
+
 namespace panel::flightgear {
 
 const char* problem_name(LineProblem p) {
@@ -9,6 +11,7 @@ const char* problem_name(LineProblem p) {
     case LineProblem::Long: return "long";
     case LineProblem::Garbled: return "garbled";
     case LineProblem::OutOfRange: return "out of range";
+    case LineProblem::OtherMapping: return "from another mapping";
   }
   return "?";
 }
@@ -20,6 +23,7 @@ void LineCounts::count(LineProblem p) {
     case LineProblem::Long: ++long_lines; break;
     case LineProblem::Garbled: ++garbled; break;
     case LineProblem::OutOfRange: ++out_of_range; break;
+    case LineProblem::OtherMapping: ++other_mapping; break;
   }
 }
 
@@ -30,9 +34,13 @@ LineProblem parse_line(std::string_view line, const Mapping& mapping, std::vecto
   for (char c : line)
     if ((static_cast<unsigned char>(c) < 0x20 && c != FieldSeparator) || static_cast<unsigned char>(c) >= 0x7F)
       return LineProblem::Garbled;
+  if (line.empty()) return LineProblem::Short;
+  const size_t first_tab = line.find(FieldSeparator);
+  if (line.substr(0, first_tab) != mapping.signature) return LineProblem::OtherMapping;
+  if (first_tab == std::string_view::npos) return mapping.fields.empty() ? LineProblem::None : LineProblem::Short;
   std::vector<std::string_view> fields;
   fields.reserve(mapping.fields.size());
-  size_t start = 0;
+  size_t start = first_tab + 1;
   while (true) {
     const size_t tab = line.find(FieldSeparator, start);
     fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
@@ -66,6 +74,10 @@ bool parse_packet(std::string_view packet, const Mapping& mapping, std::vector<d
     if (line.empty() && packet.empty()) break;
     const LineProblem p = parse_line(line, mapping, values);
     counts.count(p);
+    if (p == LineProblem::OtherMapping) {
+      const std::string_view sig = line.substr(0, std::min<size_t>(line.find(FieldSeparator), 24));
+      counts.other_signature = std::string(sig);
+    }
     any = any || p == LineProblem::None;
   }
   return any;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 #include "host/aircraft/key_events.h"
 #include "host/aircraft/registry.h"
@@ -116,8 +115,47 @@ const KeyMapping* Mapping::find_key(uint32_t event) const {
   return nullptr;
 }
 
+std::string mapping_signature(const Mapping& m) {
+  // FNV-1a over every part that changes what a line's fields mean.
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto add = [&](std::string_view part) {
+    for (const char c : part) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    h = (h ^ 0xFFu) * 0x100000001b3ull;  // a separator no text holds
+  };
+  auto add_number = [&](double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    add(buf);
+  };
+  for (size_t i = 0; i < m.fields.size(); ++i) {
+    add(m.fields[i]);
+    add_number(double(m.field_types[i]));
+  }
+  for (const TokenMapping& t : m.tokens) {
+    add(t.name);
+    add(t.property);
+    add_number(double(t.conversion));
+    for (double v : {t.scale, t.offset, t.range_min, t.range_max, t.clamp_min, t.clamp_max}) add_number(v);
+    add(t.match);
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "m%08x", unsigned((h ^ (h >> 32)) & 0xFFFFFFFFu));
+  return text;
+}
+
+namespace {
+
+Mapping parse_mapping_table(const toml::table& root, const std::string& name);
+
+}  // namespace
+
 Mapping parse_mapping(std::string_view source, const std::string& name) {
-  const toml::table root = tr::parse<MappingError>(source, name);
+  return parse_mapping_table(tr::parse<MappingError>(source, name), name);
+}
+
+namespace {
+
+Mapping parse_mapping_table(const toml::table& root, const std::string& name) {
   tr::only_keys<MappingError>(name, root, {"protocol", "token", "missing", "key"}, "the mapping");
   Mapping m;
   if (const toml::node* p = root.get("protocol")) {
@@ -245,18 +283,149 @@ Mapping parse_mapping(std::string_view source, const std::string& name) {
       m.keys.push_back(std::move(k));
     }
   }
+  m.signature = mapping_signature(m);
+  m.origin = name;
   return m;
 }
 
-Mapping load_mapping(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw MappingError(path + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return parse_mapping(s.str(), path);
+}  // namespace
+
+// Read as layouts are: a regular file of a bounded size, so that a FIFO, a
+// device or a folder named by mistake is refused rather than waited on or
+// taken for an empty mapping.
+namespace {
+
+toml::table read_table(const std::string& path) {
+  const std::string text = tr::read_file<MappingError>(path);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) throw MappingError(one_line(path) + ": is empty, not a mapping");
+  return tr::parse<MappingError>(text, one_line(path));
 }
 
-std::string default_mapping_path() { return default_panels_dir() + "/flightgear.toml"; }
+std::string entry_name(const std::string& file, const toml::table& t, std::string_view key) {
+  const toml::node* n = t.get(key);
+  if (!n || !n->is_string()) tr::fail<MappingError>(file, t, "an entry of a profile names what it replaces with " + std::string(key));
+  return n->as_string()->get();
+}
+
+toml::array& array_in(toml::table& root, std::string_view key) {
+  if (!root.get(key)) root.insert(key, toml::array{});
+  return *root.get(key)->as_array();
+}
+
+// Removes the entries of `list` whose `key` reads `value`; returns where the
+// first one was, or -1.
+long remove_named(toml::array& list, std::string_view key, const std::string& value) {
+  long first = -1;
+  for (size_t i = 0; i < list.size();) {
+    const toml::table* t = list.get(i)->as_table();
+    const toml::node* n = t ? t->get(key) : nullptr;
+    if (n && n->is_string() && n->as_string()->get() == value) {
+      if (first < 0) first = long(i);
+      list.erase(list.begin() + long(i));
+    } else {
+      ++i;
+    }
+  }
+  return first;
+}
+
+// Lays the profile over the mapping's table, moving its nodes so that they
+// keep their file and line for the messages.
+void overlay(toml::table& base, toml::table&& profile, const std::string& file) {
+  tr::only_keys<MappingError>(file, profile, {"profile", "protocol", "token", "missing", "key"}, "a profile");
+  if (toml::node* p = profile.get("profile")) {
+    const toml::table* t = p->as_table();
+    if (!t) tr::fail<MappingError>(file, *p, "[profile] must be a table");
+    tr::only_keys<MappingError>(file, *t, {"aircraft", "about"}, "[profile]");
+  }
+  if (toml::node* p = profile.get("protocol")) {
+    toml::table* t = p->as_table();
+    if (!t) tr::fail<MappingError>(file, *p, "[protocol] must be a table");
+    if (!base.get("protocol")) base.insert("protocol", toml::table{});
+    toml::table* into = base.get("protocol")->as_table();
+    if (!into) return;  // the mapping's own reading tells it
+    for (auto&& [key, node] : *t) into->insert_or_assign(key, std::move(node));
+  }
+  for (const char* kind : {"token", "missing"}) {
+    const toml::array* list = tr::tables<MappingError>(file, profile, kind);
+    if (!list) continue;
+    for (toml::node& node : *const_cast<toml::array*>(list)) {
+      toml::table& t = *node.as_table();
+      const std::string name = entry_name(file, t, "name");
+      toml::array& tokens = array_in(base, "token");
+      toml::array& missing = array_in(base, "missing");
+      const long at_token = remove_named(tokens, "name", name), at_missing = remove_named(missing, "name", name);
+      toml::array& into = std::string_view(kind) == "token" ? tokens : missing;
+      const long at = std::string_view(kind) == "token" ? at_token : at_missing;
+      if (at >= 0) into.insert(into.begin() + at, std::move(t));
+      else into.push_back(std::move(t));
+    }
+  }
+  if (const toml::array* list = tr::tables<MappingError>(file, profile, "key")) {
+    for (toml::node& node : *const_cast<toml::array*>(list)) {
+      toml::table& t = *node.as_table();
+      const std::string event = entry_name(file, t, "event");
+      toml::array& keys = array_in(base, "key");
+      const long at = remove_named(keys, "event", event);
+      if (at >= 0) keys.insert(keys.begin() + at, std::move(t));
+      else keys.push_back(std::move(t));
+    }
+  }
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+// Read as layouts are: a regular file of a bounded size, so that a FIFO, a
+// device or a folder named by mistake is refused rather than waited on or
+// taken for an empty mapping.
+Mapping load_mapping(const std::string& path) { return load_mapping(path, ""); }
+
+Mapping load_mapping(const std::string& given, const std::string& aircraft) {
+  const std::string path = given.empty() ? default_mapping_path() : given;
+  toml::table root = read_table(path);
+  std::string profile_file;
+  if (!aircraft.empty()) {
+    if (aircraft == "mapping" || aircraft.size() > 64 ||
+        !std::all_of(aircraft.begin(), aircraft.end(), [](char c) { return std::isalnum((unsigned char)c) || c == '_' || c == '-' || c == '.'; }) ||
+        aircraft[0] == '.')
+      throw MappingError("aircraft '" + one_line(aircraft) + "': a profile's name is letters, digits, '-', '_' or '.'");
+    profile_file = folder_of(path) + "/" + aircraft + ".toml";
+    if (regular_file_problem(profile_file) == "no such file") {
+      std::string names;
+      for (const std::string& n : profile_names(path)) names += (names.empty() ? "" : ", ") + n;
+      throw MappingError("aircraft '" + aircraft + "': no FlightGear profile " + one_line(profile_file) + " (profiles there: " +
+                         (names.empty() ? "none" : names) + ")");
+    }
+    overlay(root, read_table(profile_file), one_line(profile_file));
+  }
+  Mapping m = parse_mapping_table(root, one_line(path));
+  if (m.tokens.empty()) throw MappingError(one_line(path) + ": maps no token to a FlightGear property");
+  m.profile = aircraft;
+  m.origin = one_line(path) + (aircraft.empty() ? "" : " with the profile " + one_line(profile_file));
+  if (!given.empty()) m.protocol_args += " --mapping " + one_line(given);
+  if (!aircraft.empty()) m.protocol_args += " --aircraft " + aircraft;
+  return m;
+}
+
+std::vector<std::string> profile_names(const std::string& given) {
+  const std::string path = given.empty() ? default_mapping_path() : given;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder_of(path), ec)) {
+    const std::string file = e.path().filename().string();
+    if (e.path().extension() == ".toml" && file != "mapping.toml" && e.path().string() != path)
+      names.push_back(e.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string default_mapping_path() { return default_panels_dir() + "/flightgear/mapping.toml"; }
 
 std::optional<double> to_token(const TokenMapping& m, std::string_view field) {
   double x = 0;

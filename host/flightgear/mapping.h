@@ -1,5 +1,7 @@
 // The mapping between the panel's tokens and FlightGear's properties, read
-// from one file (panels/flightgear.toml): which property feeds each token and
+// from one file (panels/flightgear/mapping.toml) and, for an aircraft that
+// does things its own way, the small overlay of its profile beside it
+// (panels/flightgear/c172p.toml): which property feeds each token and
 // how its units convert both ways, which tokens FlightGear has nothing for
 // and why, and which tokens each key event's answer sets back on FlightGear.
 // The protocol file FlightGear reads, the line parser and the write-back all
@@ -81,16 +83,39 @@ struct Mapping {
   std::vector<TokenMapping> tokens;
   std::vector<MissingToken> missing;
   std::vector<KeyMapping> keys;
+  // A short text that names what the lines mean: the properties in line
+  // order with their types, and every token's conversion. The protocol file
+  // sends it as each line's first field, so that lines from a protocol file
+  // written from another mapping are told apart.
+  std::string signature;
+  std::string profile;        // the aircraft profile in force; empty: none
+  std::string origin;         // the files read, in a few words
+  std::string protocol_args;  // what `panel flightgear protocol` is given to write this mapping's file
+
 
   const TokenMapping* find(uint32_t token) const;
   const KeyMapping* find_key(uint32_t event) const;
 };
 
+// The signature of the mapping as it stands (Mapping::signature holds it
+// once parsed).
+std::string mapping_signature(const Mapping& m);
+
 // Throws MappingError naming the file, the line and the problem.
 Mapping parse_mapping(std::string_view text, const std::string& name);
 Mapping load_mapping(const std::string& path);
-// panels/flightgear.toml where the program expects the project's panels.
+// The mapping at `path` (empty: the shipped one) with the profile of
+// `aircraft` laid over it (empty: none). A profile is the file
+// AIRCRAFT.toml in the mapping's folder: its [[token]], [[missing]] and
+// [[key]] entries take the place of the mapping's of the same name (a token
+// made [[missing]] or the other way round included), its [protocol] keys
+// those of the mapping, and its [profile] table says what it is for.
+// Throws MappingError for a broken file and for an aircraft without a profile.
+Mapping load_mapping(const std::string& path, const std::string& aircraft);
+// panels/flightgear/mapping.toml where the program expects the project's panels.
 std::string default_mapping_path();
+// The aircraft that have a profile beside the mapping at `path` (empty: the shipped one).
+std::vector<std::string> profile_names(const std::string& path);
 
 // A field as a finite number ("true" and "false" read 1 and 0); false for
 // anything else, surrounding spaces and a carriage return aside.

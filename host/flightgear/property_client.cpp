@@ -25,11 +25,35 @@ PropertyClient::~PropertyClient() {
 }
 
 void PropertyClient::set(const std::string& path, const std::string& value) {
+  const double now = clock_();
+  for (Queued& q : queue_)
+    if (q.path == path) {  // the newer value replaces the older one in its place
+      q.value = value;
+      q.at_s = now;
+      q.late = q.late || !connected();
+      ++replaced_;
+      return;
+    }
   if (queue_.size() >= MaxQueued) {
-    queue_.pop_front();
     ++dropped_;
+    return;
   }
-  queue_.push_back({"set " + path + " " + value + "\r\n", clock_()});
+  if (!connected() && std::none_of(queue_.begin(), queue_.end(), [](const Queued& q) { return q.late; }))
+    notice("Click waits: FlightGear's property server at " + address_ + ":" + std::to_string(port_) +
+           " is not connected; it is sent if the server is back within " + std::to_string(int(SetLifetime_s)) + " s");
+  queue_.push_back({path, value, now, !connected()});
+}
+
+size_t PropertyClient::sets_waiting() const { return queue_.size() + out_sets_; }
+
+std::vector<std::string> PropertyClient::take_notices() {
+  std::vector<std::string> taken;
+  taken.swap(notices_);
+  return taken;
+}
+
+void PropertyClient::notice(std::string text) {
+  if (notices_.size() < MaxNotices) notices_.push_back(std::move(text));
 }
 
 void PropertyClient::start_connect() {
@@ -55,16 +79,62 @@ void PropertyClient::drop_connection() {
   fd_ = -1;
   state_ = State::Idle;
   pending_.clear();
+  // Sets the socket did not take whole wait again, in their order, unless a
+  // newer set of the same property is already waiting.
+  for (auto o = out_.rbegin(); o != out_.rend(); ++o) {
+    if (!o->set) continue;
+    if (std::any_of(queue_.begin(), queue_.end(), [&](const Queued& q) { return q.path == o->set->path; })) {
+      ++replaced_;
+      continue;
+    }
+    o->set->late = true;
+    queue_.push_front(std::move(*o->set));
+  }
+  while (queue_.size() > MaxQueued) {
+    queue_.pop_back();
+    ++dropped_;
+  }
   out_.clear();
+  out_bytes_ = out_sets_ = written_ = 0;
   in_.clear();
   next_try_s_ = clock_() + RetryAfter_s;
 }
 
+void PropertyClient::fill_out() {
+  while (!queue_.empty() && out_bytes_ < MaxUnsentBytes) {
+    Queued q = std::move(queue_.front());
+    queue_.pop_front();
+    Outgoing o{"set " + q.path + " " + q.value + "\r\n", std::move(q)};
+    out_bytes_ += o.bytes.size();
+    ++out_sets_;
+    out_.push_back(std::move(o));
+  }
+}
+
 void PropertyClient::poll() {
   const double now = clock_();
-  while (!queue_.empty() && now - queue_.front().at_s > SetLifetime_s) {
-    queue_.pop_front();
+  const size_t before = queue_.size();
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [&](const Queued& q) { return now - q.at_s > SetLifetime_s; }),
+               queue_.end());
+  dropped_ += before - queue_.size();
+  // Sets handed to a socket that does not take them go too, but for one
+  // the socket took in part.
+  for (auto o = out_.begin() + (written_ > 0 ? 1 : 0); o != out_.end();) {
+    if (!o->set || now - o->set->at_s <= SetLifetime_s) {
+      ++o;
+      continue;
+    }
+    out_bytes_ -= o->bytes.size();
+    --out_sets_;
     ++dropped_;
+    o = out_.erase(o);
+  }
+  if (dropped_ > told_dropped_ && now >= next_drop_notice_s_) {
+    notice(std::to_string(dropped_ - told_dropped_) + (dropped_ - told_dropped_ == 1 ? " click" : " clicks") +
+           " dropped, not sent to FlightGear: its property server at " + address_ + ":" + std::to_string(port_) +
+           (connected() ? " is not taking them" : " is not connected"));
+    told_dropped_ = dropped_;
+    next_drop_notice_s_ = now + 1.0;
   }
   if (state_ == State::Idle) {
     if (now < next_try_s_) return;
@@ -88,7 +158,8 @@ void PropertyClient::poll() {
     state_ = State::Connected;
     ++connections_;
     for (const std::string& q : queries_) {
-      out_ += "get " + q + "\r\n";
+      out_.push_back({"get " + q + "\r\n", std::nullopt});
+      out_bytes_ += out_.back().bytes.size();
       pending_.push_back(q);
     }
     next_ask_s_ = now + AskAgainEvery_s;
@@ -99,29 +170,46 @@ void PropertyClient::poll() {
     for (const std::string& q : queries_)
       if (const auto t = types_.find(q); t != types_.end() && (t->second == "none" || t->second == "unknown") &&
                                          std::find(pending_.begin(), pending_.end(), q) == pending_.end()) {
-        out_ += "get " + q + "\r\n";
+        out_.push_back({"get " + q + "\r\n", std::nullopt});
+        out_bytes_ += out_.back().bytes.size();
         pending_.push_back(q);
       }
     next_ask_s_ = now + AskAgainEvery_s;
   }
   // Clicks go out at once: answers are told apart by their paths, however
-  // slowly the simulator gives them.
-  while (!queue_.empty()) {
-    out_ += queue_.front().line;
-    queue_.pop_front();
-    ++sent_;
+  // slowly the simulator gives them. They leave the queue as the socket
+  // takes them.
+  for (;;) {
+    fill_out();
+    const bool all_taken = write_out();
+    if (state_ != State::Connected || !all_taken || queue_.empty()) break;
   }
-  write_out();
+  if (late_sent_ > 0) {
+    notice(std::to_string(late_sent_) + (late_sent_ == 1 ? " click" : " clicks") +
+           " made while FlightGear's property server was away sent now that it is back");
+    late_sent_ = 0;
+  }
 }
 
+// Writes what the socket takes; true when it took everything handed over.
 bool PropertyClient::write_out() {
   while (!out_.empty()) {
-    const ssize_t n = send(fd_, out_.data(), out_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    Outgoing& o = out_.front();
+    const ssize_t n = send(fd_, o.bytes.data() + written_, o.bytes.size() - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
-      out_.erase(0, size_t(n));
+      written_ += size_t(n);
+      if (written_ < o.bytes.size()) continue;
+      out_bytes_ -= o.bytes.size();
+      if (o.set) {
+        ++sent_;
+        --out_sets_;
+        if (o.set->late) ++late_sent_;
+      }
+      out_.pop_front();
+      written_ = 0;
       continue;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
     drop_connection();
     return false;
   }

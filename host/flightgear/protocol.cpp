@@ -40,7 +40,15 @@ std::string protocol_xml(const Mapping& m) {
        "  <output>\n"
        "   <binary_mode>false</binary_mode>\n"
        "   <line_separator>newline</line_separator>\n"
-       "   <var_separator>tab</var_separator>\n";
+       "   <var_separator>tab</var_separator>\n"
+       // The mapping's signature first: a property no aircraft fills (an
+       // empty text) printed after it.
+       "   <chunk>\n"
+       "    <name>signature</name>\n"
+       "    <type>string</type>\n"
+       "    <format>" << m.signature << "%s</format>\n"
+       "    <node>/sim/panel-protocol/" << m.protocol_name << "/unset</node>\n"
+       "   </chunk>\n";
   for (size_t i = 0; i < m.fields.size(); ++i) {
     std::string names;
     for (const TokenMapping& t : m.tokens)
@@ -62,6 +70,16 @@ std::string fgfs_options(const Mapping& m, const std::string& address, int udp_p
   std::ostringstream o;
   o << "--generic=socket,out," << std::lround(m.rate_hz) << "," << address << "," << udp_port << ",udp," << m.protocol_name
     << " --telnet=socket,bi,10," << address << "," << telnet_port << ",tcp";
+  return o.str();
+}
+
+std::string panel_options(const std::string& mapping_path, const std::string& aircraft, const std::string& address, int udp_port,
+                          int telnet_port) {
+  std::ostringstream o;
+  o << "--flightgear " << udp_port << " --flightgear-telnet-port " << telnet_port;
+  if (address != "127.0.0.1") o << " --flightgear-address " << address;
+  if (!mapping_path.empty()) o << " --flightgear-mapping " << mapping_path;
+  if (!aircraft.empty()) o << " --flightgear-aircraft " << aircraft;
   return o.str();
 }
 

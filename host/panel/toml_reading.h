@@ -29,9 +29,11 @@ std::string read_file(const std::string& path) {
 }
 
 // Throws E with "name:line: problem".
+// A node taken from another file keeps that file's name.
 template <typename E>
 [[noreturn]] void fail(const std::string& name, const toml::node& at, const std::string& problem) {
-  throw E(name + ":" + std::to_string(at.source().begin.line) + ": " + problem);
+  const std::string& file = at.source().path ? *at.source().path : name;
+  throw E(file + ":" + std::to_string(at.source().begin.line) + ": " + problem);
 }
 template <typename E>
 [[noreturn]] void fail_at_line(const std::string& name, int line, const std::string& problem) {

@@ -14,6 +14,7 @@
 
 #include "host/compose/panel_design.h"
 #include "host/flightgear/flightgear_source.h"
+#include "host/load/regular_file.h"
 #include "host/input/tooltips.h"
 #include "host/load/output_file.h"
 #include "host/window/driver_allocations.h"
@@ -48,8 +49,7 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
   s.lighting = o.night ? Lighting::Night : Lighting::Day;
   s.watch = o.watch;
   if (o.flightgear) {
-    flightgear::FlightGearOptions fg{.mapping_path = o.flightgear_mapping, .address = o.flightgear_address,
-                                     .udp_port = o.flightgear_port};
+    const flightgear::FlightGearOptions fg = flightgear::source_options(o.flightgear_link);
     s.make_source = [fg] { return std::unique_ptr<Systems>(flightgear::make_flightgear_source(fg)); };
     // FlightGear flies the aircraft; no scenario plays over it. The panel
     // takes its lines on every update, so pausing the window holds the
@@ -471,6 +471,13 @@ void PanelWindow::update_pointer() {
 }
 
 void PanelWindow::draw_overlays() {
+  // What the source has to tell (a click waiting for FlightGear, or dropped)
+  // shows for a moment, and on stderr.
+  for (const std::string& notice : session_->host().systems().take_notices()) {
+    std::fprintf(stderr, "panel: %s\n", one_line(notice).c_str());
+    toast_ = notice;
+    toast_until_ms_ = SDL_GetTicks64() + ToastDuration_ms;
+  }
   inspector_.draw(*session_, controls_, warnings_);
   update_pointer();
   if (session_->host().systems().link_lost()) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/flightgear/link_options.h"
+
 namespace panel {
 
 // The largest the window may be, in device pixels on a side: an 8K screen
@@ -29,13 +31,10 @@ struct WindowOptions {
   bool inspector = false;     // start with the inspector open
   bool watch = false;         // reload a gauge whose module file is replaced while the window runs
   // FlightGear drives the panel instead of the simulated aircraft: its lines
-  // are listened for on flightgear_address (loopback unless the user names
-  // another) at flightgear_port (0: the mapping's), clicks go to its
-  // property server there; flightgear_mapping empty: the shipped mapping.
+  // are listened for and clicks go to its property server as flightgear_link
+  // says (loopback and the mapping's ports unless told otherwise).
   bool flightgear = false;
-  int flightgear_port = 0;
-  std::string flightgear_address = "127.0.0.1";
-  std::string flightgear_mapping;
+  flightgear::LinkOptions flightgear_link;
 
   // For tests and scripted checks: after `screenshot_after_s` seconds of the
   // window's clock, the window's frame as presented is written to

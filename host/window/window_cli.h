@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/flightgear/link_cli.h"
 #include "host/window/window.h"
 
 namespace panel {
@@ -23,14 +24,8 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
   app.add_option("--scale", o.window_scale, "The window's first size in screen points per panel pixel (default 1, fitted to the screen)")
       ->check(CLI::Range(MinWindowScale, MaxWindowScale));
   app.add_flag("--inspector", o.inspector, "Start with the inspector open");
-  app.add_option("--flightgear", o.flightgear_port,
-                 "Fly beside FlightGear: its lines drive the panel, clicks go to its property server (PORT: the lines' "
-                 "UDP port; default the mapping's, 5500)")
-      ->expected(0, 1)
-      ->check(CLI::Range(0, 65535));
-  app.add_option("--flightgear-address", o.flightgear_address,
-                 "The address to listen on and to find FlightGear's property server at (default 127.0.0.1)");
-  app.add_option("--flightgear-mapping", o.flightgear_mapping, "The FlightGear mapping (default: the shipped flightgear.toml)");
+  flightgear::add_link_options(app, o.flightgear_link,
+                               "Fly beside FlightGear: its lines drive the panel, clicks go to its property server");
   app.add_flag("--watch", o.watch,
                "Watch the module files: a gauge whose file is replaced (say, rebuilt) is reloaded within a second; "
                "a broken replacement is refused and its place marked");

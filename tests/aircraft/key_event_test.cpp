@@ -75,6 +75,8 @@ const Case Cases[] = {
     {"SpeedHoldFromMachHoldTakesTheSpeedFlown", key::ApSpeedHold,
      {{ApSpeedHold, 0}, {ApMachHold, 1}, {ApSelectedSpeed, 250}, {Airspeed, 213.4}},
      {{ApSpeedHold, 1}, {ApMachHold, 0}, {ApSelectedSpeed, 213}}},
+    {"SpeedHoldWithNoSpeedSelectedTakesTheSpeedFlown", key::ApSpeedHold,
+     {{ApSpeedHold, 0}, {ApSelectedSpeed, 0}, {Airspeed, 88.3}}, {{ApSpeedHold, 1}, {ApSelectedSpeed, 88}}},
     {"SpeedHoldOff", key::ApSpeedHold, {{ApSpeedHold, 1}}, {{ApSpeedHold, 0}}},
     {"MachHoldFromSpeedHoldTakesTheMachFlown", key::ApMachHold,
      {{ApMachHold, 0}, {ApSpeedHold, 1}, {Mach, 0.62 * 20480}},

@@ -44,8 +44,8 @@ class RecordedLine {
     return *this;
   }
   std::string text() const {
-    std::string line;
-    for (size_t i = 0; i < fields_.size(); ++i) line += (i ? "\t" : "") + fields_[i];
+    std::string line = mapping_.signature;
+    for (size_t i = 0; i < fields_.size(); ++i) line += "\t" + fields_[i];
     return line + "\n";
   }
 
@@ -57,7 +57,7 @@ class RecordedLine {
 class FlightGearLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    FlightGearOptions o{.mapping_path = PANEL_SHIPPED_DIR "/flightgear.toml", .address = "127.0.0.1", .udp_port = -1,
+    FlightGearOptions o{.mapping_path = PANEL_SHIPPED_DIR "/flightgear/mapping.toml", .address = "127.0.0.1", .udp_port = -1,
                         .telnet_port = server.port(), .clock = [this] { return now_s; }};
     source = std::make_unique<FlightGearSource>(o);
     sender = std::make_unique<LineSender>(source->udp_port());
@@ -80,6 +80,16 @@ class FlightGearLink : public ::testing::Test {
     return step_until([&] { return source->packets() > before; });
   }
   double get(uint32_t token) const { return state.variables.number(token); }
+  static bool has_line(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::string status_text() const {
+    std::string all;
+    for (const std::string& l : source->link_status()) all += l + "\n";
+    return all;
+  }
 
   double now_s = 100;
   TestPropertyServer server;
@@ -112,7 +122,8 @@ TEST_F(FlightGearLink, TheTokensFollowTheLines) {
 TEST_F(FlightGearLink, BadLinesAreCountedAndChangeNothing) {
   line->set("/instrumentation/airspeed-indicator/indicated-speed-kt", "150.000000");
   ASSERT_TRUE(deliver(line->text()));
-  const std::string bad[] = {"1\t2\t3\n", line->text().substr(0, line->text().size() - 1) + "\t9\n",
+  const std::string& sig = source->mapping().signature;
+  const std::string bad[] = {sig + "\t1\t2\t3\n", line->text().substr(0, line->text().size() - 1) + "\t9\n",
                              "\x01\x02garbage\xff\n"};
   for (const std::string& packet : bad) ASSERT_TRUE(deliver(packet));
   RecordedLine far = *line;
@@ -124,9 +135,42 @@ TEST_F(FlightGearLink, BadLinesAreCountedAndChangeNothing) {
   EXPECT_EQ(source->counts().long_lines, 1u);
   EXPECT_EQ(source->counts().garbled, 1u);
   EXPECT_EQ(source->counts().out_of_range, 1u);
-  const auto status = source->link_status();
-  ASSERT_GE(status.size(), 2u);
-  EXPECT_NE(status[1].find("4 bad"), std::string::npos) << status[1];
+  EXPECT_TRUE(has_line(source->link_status(), "4 bad")) << status_text();
+}
+
+// Lines from a protocol file written from another mapping, with as many
+// fields as this one's: refused whole, counted, and told in one line that
+// says which file to write again.
+TEST_F(FlightGearLink, LinesFromAnotherMappingAreRefusedAndToldWithWhatToRegenerate) {
+  line->set("/instrumentation/airspeed-indicator/indicated-speed-kt", "150.000000");
+  ASSERT_TRUE(deliver(line->text()));
+  source->take_notices();
+  std::string other = line->text();
+  other.replace(0, source->mapping().signature.size(), "m0badc0de");
+  RecordedLine changed = *line;
+  changed.set("/instrumentation/airspeed-indicator/indicated-speed-kt", "80.000000");
+  std::string other_changed = changed.text();
+  other_changed.replace(0, source->mapping().signature.size(), "m0badc0de");
+  ASSERT_TRUE(deliver(other_changed));
+  EXPECT_DOUBLE_EQ(get(token::Airspeed), 150) << "a line from another mapping changed a gauge";
+  EXPECT_EQ(source->counts().other_mapping, 1u);
+  EXPECT_TRUE(has_line(source->link_status(), "1 bad")) << status_text();
+  EXPECT_TRUE(has_line(source->link_status(), "1 from another mapping")) << status_text();
+  const std::string problem = source->problem();
+  EXPECT_NE(problem.find("m0badc0de"), std::string::npos) << problem;
+  EXPECT_NE(problem.find(source->mapping().signature), std::string::npos) << problem;
+  EXPECT_NE(problem.find("Protocol/panel.xml"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("panel flightgear protocol"), std::string::npos) << problem;
+  EXPECT_EQ(problem.find('\n'), std::string::npos);
+  const auto notices = source->take_notices();
+  ASSERT_EQ(notices.size(), 1u) << "told once";
+  EXPECT_EQ(notices.front(), problem);
+  ASSERT_TRUE(deliver(other));
+  EXPECT_TRUE(source->take_notices().empty()) << "told once, not every line";
+  // The right protocol file again: its lines are taken.
+  ASSERT_TRUE(deliver(changed.text()));
+  EXPECT_DOUBLE_EQ(get(token::Airspeed), 80);
+  EXPECT_TRUE(source->problem().empty());
 }
 
 TEST_F(FlightGearLink, ASilentLinkIsLostAfterTwoSecondsHoldsTheGaugesAndRecovers) {
@@ -279,7 +323,7 @@ TEST_F(FlightGearLink, SlowAndMissingAnswersAreToldApartByTheirPaths) {
 }
 
 TEST(FlightGearListening, IsOnLoopbackUnlessAnAddressIsNamed) {
-  FlightGearOptions o{.mapping_path = PANEL_SHIPPED_DIR "/flightgear.toml", .udp_port = -1, .telnet_port = -1};
+  FlightGearOptions o{.mapping_path = PANEL_SHIPPED_DIR "/flightgear/mapping.toml", .udp_port = -1, .telnet_port = -1};
   FlightGearSource source(o);
   EXPECT_NE(source.link_status().front().find("127.0.0.1:"), std::string::npos);
   FlightGearOptions bad = o;

@@ -68,6 +68,8 @@ class TestPropertyServer {
   size_t answers_per_pump = 0;
   std::vector<std::string> sets;  // "PATH VALUE" of every set, in order
   int connections = 0;
+  // A server that never reads what it is sent (its buffers fill).
+  bool reading = true;
 
   // Accepts, reads and answers what is waiting.
   void pump() {
@@ -78,6 +80,7 @@ class TestPropertyServer {
       // The prompt comes before any command, as FlightGear's does.
       ::send(client_fd_, "/> ", 3, MSG_NOSIGNAL);
     }
+    if (!reading) return;
     char buffer[4096];
     for (int i = 0; i < 16; ++i) {
       const ssize_t n = recv(client_fd_, buffer, sizeof buffer, MSG_DONTWAIT);

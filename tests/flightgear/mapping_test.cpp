@@ -20,7 +20,7 @@ namespace {
 using namespace flightgear;
 
 const Mapping& shipped() {
-  static const Mapping m = load_mapping(PANEL_SHIPPED_DIR "/flightgear.toml");
+  static const Mapping m = load_mapping(PANEL_SHIPPED_DIR "/flightgear/mapping.toml");
   return m;
 }
 

@@ -1,5 +1,8 @@
-// The panel beside the real FlightGear: the stock c172p in the air, its lines
-// driving the gauges, and clicks changing its properties. Skipped where
+// The panel beside the real FlightGear: the stock c172p in the air with its
+// profile, its lines driving the gauges; then, with the simulator frozen,
+// every mapped token `panel probe --flightgear` reports compared with
+// FlightGear's own property through the property server; then the clicks of
+// a dozen controls compared with what they must set there. Skipped where
 // FlightGear is not installed (ctest label "flightgear"), where the
 // simulator does not come up on the machine within its time, and where it
 // stalls (no line for two seconds) just when a check would fail; otherwise
@@ -14,7 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -24,8 +32,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "host/aircraft/key_events.h"
 #include "host/aircraft/keys.h"
+#include "host/aircraft/registry.h"
 #include "host/compose/panel_session.h"
 #include "host/flightgear/flightgear_source.h"
 #include "host/flightgear/protocol.h"
@@ -112,11 +123,17 @@ class PropertyLooker {
   ~PropertyLooker() {
     if (fd_ >= 0) close(fd_);
   }
+  // Sets the property; the answer is its value as FlightGear took it.
+  std::string set(const std::string& path, const std::string& value) { return ask("set " + path + " " + value, path); }
   // The value between the quotes of the answer to `get PATH`; empty when
-  // none comes within ten seconds (the connection is then made anew).
-  std::string get(const std::string& path) {
+  // none comes within ten seconds (the connection is then made anew) and
+  // for a property FlightGear does not have.
+  std::string get(const std::string& path) { return ask("get " + path, path); }
+
+ private:
+  std::string ask(const std::string& command, const std::string& path) {
     if (fd_ < 0 && !connect_to()) return {};
-    const std::string q = "get " + path + "\r\n";
+    const std::string q = command + "\r\n";
     if (send(fd_, q.data(), q.size(), MSG_NOSIGNAL) != ssize_t(q.size())) return drop();
     const std::string head = path + " = '";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -138,7 +155,6 @@ class PropertyLooker {
     return drop();
   }
 
- private:
   bool connect_to() {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -174,26 +190,49 @@ std::vector<double> values(const PanelView::Placed* p) {
   return v;
 }
 
-TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
+// The plainest FlightGear that still flies under software rendering: a
+// small window, no terrain, models or aircraft drawn, a frame-rate cap
+// (scripts/fly-flightgear starts it the same way).
+std::vector<std::string> plain_fgfs(const std::string& fgfs, const std::string& link_options) {
+  std::vector<std::string> argv = {"dbus-run-session", "--", fgfs, "--aircraft=c172p", "--disable-sound", "--timeofday=noon",
+                                   "--in-air", "--altitude=3000", "--vc=90", "--heading=280", "--geometry=400x300",
+                                   "--disable-clouds", "--disable-clouds3d", "--fog-fastest", "--disable-specular-highlight",
+                                   "--disable-ai-traffic", "--disable-terrasync",
+                                   "--prop:/sim/rendering/shaders/quality-level=0",
+                                   "--prop:/sim/rendering/random-objects=false", "--prop:/sim/rendering/random-vegetation=false",
+                                   "--prop:/sim/rendering/random-buildings=false",
+                                   "--prop:/sim/rendering/multithreading-mode=SingleThreaded",
+                                   "--prop:/sim/rendering/draw-mask/terrain=false", "--prop:/sim/rendering/draw-mask/models=false",
+                                   "--prop:/sim/rendering/draw-mask/aircraft=false", "--prop:/sim/frame-rate-throttle-hz=30"};
+  const size_t space = link_options.find(' ');
+  argv.push_back(link_options.substr(0, space));
+  argv.push_back(link_options.substr(space + 1));
+  return argv;
+}
+
+// A token's value and FlightGear's property agree: BCD digits exactly, the
+// clock within the few seconds a look takes, numbers to the six digits the
+// protocol prints.
+bool agrees(const TokenMapping& m, double panel, double fg_token) {
+  if (m.integer) return panel == fg_token;
+  switch (m.conversion) {
+    case Conversion::HourOfDay: return std::abs(panel - fg_token) <= 5.0 / 3600 || std::abs(panel - fg_token) >= 24 - 5.0 / 3600;
+    case Conversion::MinuteOfHour: return std::abs(panel - fg_token) <= 5.0 / 60 || std::abs(panel - fg_token) >= 60 - 5.0 / 60;
+    case Conversion::SecondOfMinute: return std::abs(panel - fg_token) <= 5 || std::abs(panel - fg_token) >= 55;
+    default: break;
+  }
+  const double scale = std::max(1.0, std::abs(m.scale));
+  return std::abs(panel - fg_token) <= 2e-6 * scale * std::max(1.0, std::abs(fg_token) / scale) + 1e-9;
+}
+
+TEST(RealFlightGear, FliesThePanelAgreesWithEveryPropertyAndTakesItsClicks) {
+  const auto test_start = std::chrono::steady_clock::now();
   const std::string fgfs = find_fgfs();
   if (fgfs.empty()) GTEST_SKIP() << "FlightGear is not installed (fgfs not found)";
   const char* root_env = std::getenv("FG_ROOT");
   const std::string fg_root = root_env && *root_env ? root_env : "/usr/share/games/flightgear";
-  // The shipped mapping, as a pilot of the c172p adapts it: that aircraft has
-  // fixed gear and works out /controls/gear/gear-down itself every frame from
-  // its own /controls/gear/gear-down-command, which is where the gear handle
-  // is set.
-  const std::string mapping_path = test::temp_dir() + "/flightgear_c172p.toml";
-  {
-    std::ifstream shipped(PANEL_SHIPPED_DIR "/flightgear.toml");
-    std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-    const std::string gear = "name = \"gear_handle\"\nproperty = \"/controls/gear/gear-down\"\n";
-    const size_t at = text.find(gear);
-    ASSERT_NE(at, std::string::npos) << "the shipped mapping's gear handle";
-    text.insert(at + gear.size(), "control = \"/controls/gear/gear-down-command\"\n");
-    std::ofstream(mapping_path) << text;
-  }
-  const Mapping mapping = load_mapping(mapping_path);
+  const std::string mapping_path = PANEL_SHIPPED_DIR "/flightgear/mapping.toml";
+  const Mapping mapping = load_mapping(mapping_path, "c172p");
   {
     std::ofstream out(fg_root + "/Protocol/" + mapping.protocol_name + ".xml");
     if (!out) GTEST_SKIP() << fg_root << "/Protocol is not writable here: the protocol file cannot be put in place";
@@ -205,38 +244,27 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
     display_name = d;
   } else {
     std::string error;
-    if (!display.start(1024, 768, error)) GTEST_SKIP() << "no display for the simulator: " << error;
+    if (!display.start(640, 480, error)) GTEST_SKIP() << "no display for the simulator: " << error;
     display_name = display.name();
   }
   const int udp = free_port(SOCK_DGRAM), telnet = free_port(SOCK_STREAM);
   Simulator sim;
   const std::string log = test::temp_dir() + "/fgfs.log";
-  const std::string options = fgfs_options(mapping, "127.0.0.1", udp, telnet);
-  const size_t space = options.find(' ');
-  // Software rendering on a virtual display crashes FlightGear's default
-  // scene here; its plainest rendering, on one thread, flies.
-  ASSERT_TRUE(sim.start({"dbus-run-session", "--", fgfs, "--aircraft=c172p", "--disable-sound", "--timeofday=noon",
-                         "--in-air", "--altitude=3000", "--vc=90", "--heading=280", "--geometry=640x480",
-                         "--disable-clouds", "--disable-clouds3d", "--fog-disable", "--disable-specular-highlight",
-                         "--disable-ai-traffic", "--prop:/sim/rendering/shaders/quality-level=0",
-                         "--prop:/sim/rendering/random-objects=false", "--prop:/sim/rendering/random-vegetation=false",
-                         "--prop:/sim/rendering/random-buildings=false",
-                         "--prop:/sim/rendering/multithreading-mode=SingleThreaded", options.substr(0, space),
-                         options.substr(space + 1)},
-                        display_name, log));
+  ASSERT_TRUE(sim.start(plain_fgfs(fgfs, fgfs_options(mapping, "127.0.0.1", udp, telnet)), display_name, log));
 
   FlightGearSource* fg = nullptr;
   PanelSessionOptions so;
   so.module_dir = test::module_dir();
   so.make_source = [&] {
-    auto source = make_flightgear_source({.mapping_path = mapping_path, .udp_port = udp, .telnet_port = telnet});
+    auto source = make_flightgear_source(
+        {.mapping_path = mapping_path, .aircraft = "c172p", .udp_port = udp, .telnet_port = telnet});
     fg = source.get();
     return std::unique_ptr<Systems>(std::move(source));
   };
-  PanelSession session(so);
+  auto session = std::make_unique<PanelSession>(so);
   auto step_for = [&](double seconds, const std::function<bool()>& done) {
     for (int i = 0; i < int(seconds / 0.05); ++i) {
-      session.step(0.05);
+      session->step(0.05);
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -254,6 +282,7 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
                  << " connections, " << (client->types_known() ? "every" : "not every") << " property's type answered"
                  << " (its log: " << log << ")";
   }
+  EXPECT_EQ(fg->counts().other_mapping, 0u) << "FlightGear's lines carry another signature";
 
   // FlightGear still loads for a while once it answers, stopping its main
   // loop for seconds at a time: the flight is watched once the lines have
@@ -267,17 +296,24 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
   if (!sim.running()) GTEST_SKIP() << "FlightGear ended before it flew, on this machine (its log: " << log << ")";
   if (!settled) GTEST_SKIP() << "FlightGear never sent its lines for ten seconds without a gap here (its log: " << log << ")";
 
-  const char* moving[] = {"airspeed_mach", "baro_altimeter", "climb_rate", "clock"};
+  // The lines' rate over ten seconds of flight.
+  const uint64_t packets_at = fg->packets();
+  step_for(10, [] { return false; });
+  const double packets_per_s = double(fg->packets() - packets_at) / 10;
+  std::printf("FlightGear sent %.1f lines a second\n", packets_per_s);
+  RecordProperty("packets_per_second", std::to_string(packets_per_s));
+
+  const char* moving[] = {"airspeed_mach", "baro_altimeter", "climb_rate", "clock", "rpm_left"};
   std::vector<std::vector<double>> first;
   for (const char* m : moving) {
-    ASSERT_NE(placed(session, m), nullptr) << m;
-    first.push_back(values(placed(session, m)));
+    ASSERT_NE(placed(*session, m), nullptr) << m;
+    first.push_back(values(placed(*session, m)));
   }
   std::vector<bool> moved(std::size(moving), false);
   bool stalled = false;  // FlightGear's main loop may still stop now and then on a loaded machine
   step_for(90, [&] {
     stalled = stalled || fg->link_lost();
-    for (size_t i = 0; i < std::size(moving); ++i) moved[i] = moved[i] || values(placed(session, moving[i])) != first[i];
+    for (size_t i = 0; i < std::size(moving); ++i) moved[i] = moved[i] || values(placed(*session, moving[i])) != first[i];
     return std::find(moved.begin(), moved.end(), false) == moved.end();
   });
   const bool all_moved = std::find(moved.begin(), moved.end(), false) == moved.end();
@@ -285,52 +321,131 @@ TEST(RealFlightGear, FliesThePanelAndTakesItsClicks) {
   if (!all_moved && stalled) GTEST_SKIP() << "the simulator stalled here: no line for two seconds (its log: " << log << ")";
   for (size_t i = 0; i < std::size(moving); ++i) EXPECT_TRUE(moved[i]) << moving[i] << " did not move in 90 s of flight";
 
+  // Frozen, every token the live probe reports from a property agrees with
+  // that property as the property server gives it.
+  // The flight model stops with the master freeze, the clock with its own.
+  PropertyLooker looker(telnet);
+  std::string frozen = looker.set("/sim/freeze/master", "true");
+  for (int i = 0; i < 3 && frozen.empty(); ++i) frozen = looker.set("/sim/freeze/master", "true");
+  if (frozen.empty() || looker.set("/sim/freeze/clock", "true").empty())
+    GTEST_SKIP() << "the simulator's property server stopped answering here (its log: " << log << ")";
+  step_for(2, [] { return false; });
+  session.reset();  // the probe listens on the same port
+  auto probe = test::run_panel({"probe", "--flightgear", std::to_string(udp), "--flightgear-telnet-port", std::to_string(telnet),
+                                "--flightgear-mapping", mapping_path, "--flightgear-aircraft", "c172p", "--flightgear-wait",
+                                "60"});
+  if (probe.status == 1 && !sim.running()) GTEST_SKIP() << "FlightGear ended while frozen (its log: " << log << ")";
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  const nlohmann::json report = nlohmann::json::parse(probe.out.substr(0, probe.out.find('\n')));
+  ASSERT_EQ(report["gauges"].size(), 31u);
+  int compared = 0;
+  std::string lacking;
+  for (const auto& t : report["tokens"]) {
+    const TokenMapping* m = mapping.find(t["token"].get<uint32_t>());
+    if (!m) continue;
+    const std::string origin = t["origin"];
+    if (origin != m->property) {  // the flown aircraft lacks it: the simulated aircraft's
+      lacking += " " + m->name;
+      continue;
+    }
+    const std::string property = looker.get(m->property);
+    const auto fg_token = to_token(*m, property);
+    if (!fg_token) {
+      ADD_FAILURE() << m->name << ": FlightGear's " << m->property << " reads '" << property << "', the panel "
+                    << t["value"] << " from " << origin;
+      continue;
+    }
+    EXPECT_TRUE(agrees(*m, t["value"].get<double>(), *fg_token))
+        << m->name << ": the panel shows " << t["value"] << ", FlightGear's " << m->property << " '" << property << "' makes "
+        << *fg_token;
+    ++compared;
+  }
+  std::printf("%d tokens agree with FlightGear's properties; the c172p lacks:%s\n", compared, lacking.c_str());
+  EXPECT_GE(compared, 40);
+  looker.set("/sim/freeze/clock", "false");
+  looker.set("/sim/freeze/master", "false");
+
+  // Each control clicked sets its property to what the panel's own answer
+  // holds, through the profile's control where there is one.
+  session = std::make_unique<PanelSession>(so);
+  ASSERT_TRUE(step_for(60, [&] { return fg->has_values() && !fg->link_lost(); })) << "no line after the freeze";
   struct Click {
     const char* what;
-    uint32_t event;
-    const char* property;
+    const char* event;  // the key event's name
+    const char* token;  // the token its answer sets back
   };
-  const Click clicks[] = {{"the landing lights switch", key::LandingLights, "/controls/lighting/landing-lights"},
-                          {"the gear handle", key::GearHandle, "/controls/gear/gear-down-command"},
-                          {"the com fraction knob", key::ComFractionUp, "/instrumentation/comm[0]/frequencies/selected-mhz"}};
-  PropertyLooker looker(telnet);
+  const Click clicks[] = {
+      {"the landing lights switch", "landing_lights", "landing_lights_switch"},
+      {"the gear handle", "gear_handle", "gear_handle"},
+      {"the pitot heat switch", "pitot_heat", "pitot_heat_switch"},
+      {"the com fraction knob", "com_fraction_up", "com_frequency"},
+      {"the nav 1 whole knob", "nav1_whole_up", "nav1_frequency"},
+      {"the transponder's first digit", "transponder_digit1_up", "transponder_code"},
+      {"the ADF's units digit", "ndb_digit3_up", "ndb_frequency"},
+      {"the barometric setting", "baro_up", "baro_setting"},
+      {"the heading bug", "ap_heading_bug_right", "ap_heading_bug"},
+      {"the selected altitude", "ap_altitude_up", "ap_selected_altitude"},
+      {"the alternator switch", "generator_left", "generator_left_switch"},
+      {"the selected vertical speed", "ap_vertical_speed_up", "ap_selected_vertical_speed"},
+  };
+  int clicked_right = 0;
   for (const Click& c : clicks) {
-    std::string before = looker.get(c.property);
-    for (int i = 0; i < 3 && before.empty(); ++i) before = looker.get(c.property);
-    if (before.empty()) GTEST_SKIP() << "the simulator's property server stopped answering here (its log: " << log << ")";
+    const KeyEventInfo* event = find_key_event(c.event);
+    const VariableInfo* variable = find_variable(std::string_view(c.token));
+    ASSERT_TRUE(event && variable) << c.what;
+    const TokenMapping* m = mapping.find(variable->token);
+    ASSERT_NE(m, nullptr) << c.what;
     const uint64_t packets_before = fg->packets(), sets_before = fg->property_client()->sets_sent();
-    if (c.event == key::LandingLights) {
-      // A real click on the switch's gauge.
-      const PanelView::Placed* p = placed(session, "landing_lights");
+    std::optional<std::string> expected_text;
+    if (event->id == key::LandingLights) {
+      // A real click on the switch's gauge: it turns the switch over.
+      const std::string before = looker.get(m->set_path());
+      const PanelView::Placed* p = placed(*session, "landing_lights");
       ASSERT_NE(p, nullptr);
-      const PanelView::Rect r = session.view().device_rect(*p);
-      session.view().press(r.x + r.w / 2.0, r.y + r.h / 2.0);
-      session.step(0.05);
-      session.view().release();
+      const PanelView::Rect r = session->view().device_rect(*p);
+      session->view().press(r.x + r.w / 2.0, r.y + r.h / 2.0);
+      session->step(0.05);
+      session->view().release();
+      expected_text = before == "true" ? "false" : "true";
     } else {
-      session.host().send_key_event(c.event, 0);
+      // What the panel's answer holds at once: FlightGear's next line puts
+      // the old value back until the set has been taken.
+      session->host().send_key_event(event->id, 0);
+      const auto& v = session->host().state().variables;
+      expected_text = to_property(*m, m->integer ? double(v.raw(m->token)) : v.number(m->token));
     }
+    ASSERT_TRUE(expected_text) << c.what;
+    double expected = 0;
+    if (!read_number(*expected_text, expected)) expected = 0;
     // Looks half a second of flight apart for up to a minute: a simulator at
     // a few frames a second takes the set, and answers each look, slowly.
-    std::string after = before;
-    const auto clicked = std::chrono::steady_clock::now();
-    while ((after == before || after.empty()) && std::chrono::steady_clock::now() - clicked < std::chrono::seconds(60)) {
+    std::string after;
+    double seen = 0;
+    bool right = false;
+    const auto at = std::chrono::steady_clock::now();
+    while (!right && std::chrono::steady_clock::now() - at < std::chrono::seconds(60)) {
       step_for(0.5, [] { return false; });
-      after = looker.get(c.property);
+      after = looker.get(m->set_path());
+      right = read_number(after, seen) && std::abs(seen - expected) <= 1e-4 * std::max(1.0, std::abs(expected));
     }
-    if (after != before && !after.empty()) continue;
-    // The link is judged after a step, not across the blocking looks.
+    if (right) {
+      ++clicked_right;
+      continue;
+    }
     step_for(1, [] { return false; });
     const PropertyClient& client = *fg->property_client();
-    const std::string facts = "'" + before + "' before, '" + after + "' after, " +
+    const std::string facts = "'" + after + "' there, '" + *expected_text + "' wanted, " +
                               std::to_string(client.sets_sent() - sets_before) + " sets sent, " +
                               std::to_string(client.sets_dropped()) + " dropped in all, the property server " +
                               (client.connected() ? "connected" : "not connected") + ", " +
                               std::to_string(fg->packets() - packets_before) + " packets meanwhile";
     if (fg->link_lost() || after.empty() || fg->packets() == packets_before)
       GTEST_SKIP() << "the simulator stalled here while " << c.what << " was clicked (" << facts << "; its log: " << log << ")";
-    ADD_FAILURE() << c.what << ": " << c.property << " stayed '" << before << "' (" << facts << ")";
+    ADD_FAILURE() << c.what << ": " << m->set_path() << " (" << facts << ")";
   }
+  EXPECT_GE(clicked_right, 10);
+  std::printf("%d of %zu clicks set their property; the test took %.0f s\n", clicked_right, std::size(clicks),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - test_start).count());
 }
 
 }  // namespace
