@@ -6,6 +6,8 @@
 
 #include "host/evaluate/calibration.h"
 #include "support.h"
+#include "tests/gauge_report.h"
+#include "tests/icon_values.h"
 
 namespace panel {
 namespace {
@@ -102,17 +104,30 @@ TEST(Needles, AHandOnAFullCircleGoesTheShortWayAcrossTheWrap) {
   EXPECT_NEAR(e["angle"].get<double>(), 356.98, 0.05);
 }
 
-TEST(Icons, ShowTheTruncatedStateInsideTheirRangeAndNothingOutside) {
+class IconValues : public testing::TestWithParam<panel::test::AsIsIconValue> {};
+
+// A three-state icon with no callback: the state whose index equals the
+// value, nothing for 2.9, 3, 2^32 + 1 or NaN.
+TEST_P(IconValues, ShowTheStateWhoseIndexEqualsTheValueAndNothingElse) {
+  const panel::test::AsIsIconValue& v = GetParam();
+  const json e = element(elements({panel::test::set_action(104, v.value), "update"}), ThreeStates);
+  const int state = panel::test::as_is_state(v, 3);
+  if (state < 0) EXPECT_EQ(e["state"], nullptr);
+  else EXPECT_EQ(e["state"], state);
+  EXPECT_EQ(e["drawn"], true);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsIs, IconValues, testing::ValuesIn(panel::test::as_is_icon_values()), panel::test::as_is_name);
+
+// The rule applies to a callback's result as well: a one-state lamp lit by
+// its variable minus 1 shows only at exactly 1.
+TEST(Icons, ShowTheStateWhoseIndexEqualsTheirCallbacksResult) {
   struct Case {
     const char* value;
     json state;
-  } cases[] = {{"-1", nullptr}, {"-0.5", nullptr}, {"0", 0}, {"2.9", 2}, {"3", nullptr}, {"nan", nullptr}, {"1e300", nullptr}};
-  for (const Case& k : cases) {
-    json e = element(elements({std::string("set:104=") + k.value, "update"}), ThreeStates);
-    EXPECT_EQ(e["state"], k.state) << "value " << k.value;
-  }
-  EXPECT_EQ(element(elements({"set:109=1", "update"}), Lamp)["state"], 0);
-  EXPECT_EQ(element(elements({"set:109=0", "update"}), Lamp)["state"], nullptr);
+  } cases[] = {{"1", 0}, {"0", nullptr}, {"1.5", nullptr}, {"0.5", nullptr}, {"2", nullptr}, {"4294967297", nullptr}};
+  for (const Case& k : cases)
+    EXPECT_EQ(element(elements({std::string("set:109=") + k.value, "update"}), Lamp)["state"], k.state) << k.value;
 }
 
 TEST(MovingImages, SlideInProportionAndAnEmptyRangeStaysStill) {

@@ -33,11 +33,9 @@ uint8_t MachMode = 0;
   va_end(args);
 }
 
-uint8_t low_byte(double value) { return static_cast<uint8_t>(truncate_i32(value)); }
-
 double SpeedButtonCallback(ElementHeader* element) {
   auto* icon = reinterpret_cast<IconElement*>(element);
-  const uint8_t a = low_byte(icon->variable.value.number);
+  const uint8_t a = low_8_bits(icon->variable.value.number);
   MachMode = static_cast<uint8_t>(1 - a);
   // The button shows its pressed cap while speed mode is engaged, like the other mode buttons.
   return a;
@@ -45,7 +43,7 @@ double SpeedButtonCallback(ElementHeader* element) {
 
 double MachButtonCallback(ElementHeader* element) {
   auto* icon = reinterpret_cast<IconElement*>(element);
-  const uint8_t a = low_byte(icon->variable.value.number);
+  const uint8_t a = low_8_bits(icon->variable.value.number);
   MachMode = a;
   // The button shows its pressed cap while Mach mode is engaged, like the other mode buttons.
   return a;
@@ -54,7 +52,7 @@ double MachButtonCallback(ElementHeader* element) {
 double SpeedTextCallback(ElementHeader* element) {
   auto* string = reinterpret_cast<StringElement*>(element);
   if (MachMode == 0) {
-    const uint16_t n = static_cast<uint16_t>(truncate_i32(string->variables[0].value.number));
+    const uint16_t n = low_16_bits(string->variables[0].value.number);
     // A speed beyond three digits shows 999, the window's top figure, as the Mach window stops at .99.
     write_text(string, "%03d", n > 999 ? 999 : int(n));
     return n;
@@ -63,16 +61,18 @@ double SpeedTextCallback(ElementHeader* element) {
   if (x > 99.0) x = 99.0;
   // A Mach number held as a double times 100 can fall a hair short of the
   // hundredth it stands for (0.57 gives 56.99999...), so allow a millionth.
-  const int32_t hundredths = truncate_i32(x + 1e-6);
+  const double hundredths = x + 1e-6;
   // A negative Mach number, which has no meaning for the autopilot, shows .00.
-  const uint8_t m = static_cast<uint8_t>(hundredths < 0 ? 0 : hundredths);
+  const uint8_t m = hundredths < 0 ? 0 : low_8_bits(hundredths);
   write_text(string, ".%02d", int(m));
   return x;
 }
 
 double VsTextCallback(ElementHeader* element) {
   auto* string = reinterpret_cast<StringElement*>(element);
-  const int32_t vs = truncate_i32(string->variables[0].value.number);
+  // The whole number as a signed 32-bit number (its low 32 bits in two's
+  // complement); NaN and the infinities give 0.
+  const int32_t vs = wrap_i32(string->variables[0].value.number);
   // A vertical speed beyond five characters shows the window's limit, 99999 climbing or -9999 descending.
   const int32_t shown = vs > 99999 ? 99999 : vs < -9999 ? -9999 : vs;
   write_text(string, "%05d", int(shown));
@@ -254,7 +254,7 @@ double LabelTextCallback(ElementHeader* element) {
   auto* string = reinterpret_cast<StringElement*>(element);
   for (const FixedText& label : LabelTexts)
     if (label.element == string) write_text(string, "%s", label.text);
-  return truncate_i32(string->variables[0].value.number);
+  return wrap_i32(string->variables[0].value.number);
 }
 
 constinit auto MouseAreas = mouse_areas({

@@ -125,7 +125,13 @@ TEST_P(MachModeTest, DecidedByTheSpdButton) {
 INSTANTIATE_TEST_SUITE_P(Tokens, MachModeTest,
                          testing::Values(ModeCase{1, 0, false}, ModeCase{1, 1, false}, ModeCase{0, 0, true},
                                          ModeCase{0, 1, true}, ModeCase{2, 0, true}, ModeCase{257, 1, false},
-                                         ModeCase{1.9, 0, false}, ModeCase{-1, 1, true}, ModeCase{256, 0, true}));
+                                         ModeCase{1.9, 0, false}, ModeCase{-1, 1, true}, ModeCase{256, 0, true},
+                                         // The low byte of whole numbers beyond 32 bits: 2^32 + 1 keeps 1,
+                                         // 2^32 keeps 0, 2^53 + 2 keeps 2; not a finite number counts as 0.
+                                         ModeCase{4294967297.0, 0, false}, ModeCase{4294967296.0, 0, true},
+                                         ModeCase{2147483649.0, 0, false}, ModeCase{9007199254740994.0, 0, true},
+                                         ModeCase{std::numeric_limits<double>::infinity(), 0, true},
+                                         ModeCase{std::nan(""), 0, true}));
 
 TEST(AutopilotPanel, SpeedKeysBeforeTheFirstUpdateStepTheSpeed) {
   // A session of its own loads the module afresh, so Mach mode starts at 0,
@@ -171,7 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{1000, "999"}, TextCase{65535, "999"},
                     // Only the low 16 bits count: 65536 is 0, -5 is 65531.
                     TextCase{65536, "000"}, TextCase{65786, "250"}, TextCase{-5, "999"},
-                    TextCase{std::nan(""), "000"}, TextCase{1e300, "999"}));
+                    // However large the whole number, its low 16 bits remain: 2^31 - 1
+                    // keeps 65535, 2^32 + 250 keeps 250, 2^53 + 600 keeps 600, 1e12
+                    // keeps 4096, and 1e300, a multiple of 2^16, keeps 0.
+                    TextCase{2147483647.0, "999"}, TextCase{2147483648.0, "000"}, TextCase{4294967295.0, "999"},
+                    TextCase{4294967296.0, "000"}, TextCase{4294967546.0, "250"}, TextCase{9007199254740992.0, "000"},
+                    TextCase{9007199254741592.0, "600"}, TextCase{1e12, "999"}, TextCase{1e300, "000"},
+                    // Not a finite number: no whole number, shown as 0.
+                    TextCase{std::nan(""), "000"}, TextCase{std::numeric_limits<double>::infinity(), "000"},
+                    TextCase{-std::numeric_limits<double>::infinity(), "000"}));
 
 class MachWindowTest : public testing::TestWithParam<TextCase> {};
 TEST_P(MachWindowTest, ShowsTheSelectedMachNumber) {
@@ -203,8 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{-2.9, "-0002"}, TextCase{-0.5, "00000"}, TextCase{99999, "99999"},
                     TextCase{-9999, "-9999"},
                     // Beyond five characters the window shows its limit.
-                    TextCase{100000, "99999"}, TextCase{-10000, "-9999"}, TextCase{1e12, "99999"},
-                    TextCase{-1e12, "-9999"}, TextCase{std::nan(""), "00000"}));
+                    TextCase{100000, "99999"}, TextCase{-10000, "-9999"},
+                    // As a signed 32-bit number the whole number keeps its low 32 bits in
+                    // two's complement: 2^31 is -2^31, 2^32 - 1 is -1, 2^32 + 1500 is
+                    // 1500, -2^31 - 1 is 2^31 - 1, 1e12 is -727379968.
+                    TextCase{2147483647.0, "99999"}, TextCase{2147483648.0, "-9999"}, TextCase{4294967295.0, "-0001"},
+                    TextCase{4294967296.0, "00000"}, TextCase{4294968796.0, "01500"}, TextCase{-2147483649.0, "99999"},
+                    TextCase{9007199254740992.0, "00000"}, TextCase{9007199254740994.0, "00002"},
+                    TextCase{1e12, "-9999"}, TextCase{-1e12, "99999"}, TextCase{1e300, "00000"},
+                    // Not a finite number: no whole number, shown as 0.
+                    TextCase{std::nan(""), "00000"}, TextCase{std::numeric_limits<double>::infinity(), "00000"},
+                    TextCase{-std::numeric_limits<double>::infinity(), "00000"}));
 
 // Whatever the variables hold, every text stays within its declared length.
 TEST(AutopilotPanel, ExtremeValuesKeepEveryTextInItsWindow) {

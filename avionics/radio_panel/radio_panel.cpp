@@ -80,7 +80,7 @@ double AtcTextCallback(ElementHeader* element) {
 
 double DmeTextCallback(ElementHeader* element) {
   auto* string = reinterpret_cast<StringElement*>(element);
-  const uint16_t n = static_cast<uint16_t>(truncate_i32(string->variables[0].value.number));
+  const uint16_t n = low_16_bits(string->variables[0].value.number);
   // A distance beyond three digits shows 999, the window's top figure.
   write_text(string, "%3d", n > 999 ? 999 : int(n));
   return n;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -153,7 +154,15 @@ INSTANTIATE_TEST_SUITE_P(Miles, DmeTest,
                                          DmeCase{1000, "999"}, DmeCase{65535, "999"},
                                          // Only the low 16 bits count: 65536 is 0, -1 is 65535.
                                          DmeCase{65536, "  0"}, DmeCase{65536 + 42, " 42"}, DmeCase{-1, "999"},
-                                         DmeCase{std::nan(""), "  0"}));
+                                         // However large the whole number: 2^31 - 1 keeps 65535, 2^32 + 5.7
+                                         // keeps 5, 2^53 + 600 keeps 600, 1e12 keeps 4096, 1e300 keeps 0.
+                                         DmeCase{2147483647.0, "999"}, DmeCase{2147483648.0, "  0"},
+                                         DmeCase{4294967301.7, "  5"}, DmeCase{-4294967295.0, "  1"},
+                                         DmeCase{9007199254740992.0, "  0"}, DmeCase{9007199254741592.0, "600"},
+                                         DmeCase{9007199254740994.0, "  2"}, DmeCase{1e12, "999"}, DmeCase{1e300, "  0"},
+                                         // Not a finite number: no whole number, shown as 0.
+                                         DmeCase{std::nan(""), "  0"}, DmeCase{std::numeric_limits<double>::infinity(), "  0"},
+                                         DmeCase{-std::numeric_limits<double>::infinity(), "  0"}));
 
 // The callbacks read exactly the first four bytes of an integer-typed
 // value; the host leaves the other four as they were, here made dirty.

@@ -38,11 +38,13 @@ constinit ModuleVar* const WarningLookups[] = {&AirspeedVar, &RightGearVar, &Alt
                                                &RpmLeftVar,  &RpmRightVar,  &OnGroundVar};
 static_assert(std::size(WarningLookups) == 6);
 
-// The lamps' gear position as a whole unsigned number: a negative position
-// wraps to a very large one (and so reads as down).
+// The lamps' gear position as a whole unsigned 32-bit number: a negative
+// position wraps to a very large one (and so reads as down), one of 2^32 or
+// more keeps its low 32 bits (2^32 reads 0, up). NaN and the infinities
+// read 0.
 uint32_t gear_position(ElementHeader* element) {
   auto* icon = reinterpret_cast<IconElement*>(element);
-  return static_cast<uint32_t>(truncate_i32(icon->variable.value.number));
+  return low_32_bits(icon->variable.value.number);
 }
 
 double GearDownCallback(ElementHeader* element) { return gear_position(element) > DownAbove ? 1 : 0; }

@@ -136,9 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                     // Negative positions wrap to very large unsigned numbers.
                     LampCase{"MinusOne", -1, 1, 0}, LampCase{"MinusFourteenThousand", -14000, 1, 0},
                     LampCase{"MinusNineTenthsTruncatesToZero", -0.9, 0, 0},
-                    // Beyond the 32-bit range the position saturates, NaN reads 0.
-                    LampCase{"Huge", 1e12, 1, 0}, LampCase{"HugeNegative", -1e12, 1, 0},
-                    LampCase{"Infinite", std::numeric_limits<double>::infinity(), 1, 0},
+                    // A whole number of 2^31 or more keeps its low 32 bits: each side of
+                    // 2^31, 2^32 and 2^53.
+                    LampCase{"TwoPow31LessOne", 2147483647.0, 1, 0}, LampCase{"TwoPow31", 2147483648.0, 1, 0},
+                    LampCase{"TwoPow32LessOne", 4294967295.0, 1, 0}, LampCase{"TwoPow32ReadsZero", 4294967296.0, 0, 0},
+                    LampCase{"TwoPow32AndOne", 4294967297.0, 0, 0},
+                    LampCase{"TwoPow32AndANineTenth", 4294967296.9, 0, 0},
+                    LampCase{"TwoPow32And8000InTransit", 4294975296.0, 0, 1},
+                    LampCase{"TwoPow32And14001Down", 4294981297.0, 1, 0},
+                    LampCase{"MinusTwoPow32ReadsZero", -4294967296.0, 0, 0},
+                    LampCase{"MinusTwoPow32And401InTransit", -4294966895.0, 0, 1},
+                    LampCase{"TwoPow53LessOne", 9007199254740991.0, 1, 0}, LampCase{"TwoPow53", 9007199254740992.0, 0, 0},
+                    LampCase{"TwoPow53AndTwo", 9007199254740994.0, 0, 0},
+                    LampCase{"TwoPow53And28004", 9007199254768996.0, 1, 0},
+                    // 1e12 keeps 3567587328, -1e12 727379968; 1e300 is a multiple of 2^32.
+                    LampCase{"Huge", 1e12, 1, 0}, LampCase{"HugeNegative", -1e12, 1, 0}, LampCase{"Enormous", 1e300, 0, 0},
+                    // Not a finite number: no whole number, read as 0.
+                    LampCase{"Infinite", std::numeric_limits<double>::infinity(), 0, 0},
+                    LampCase{"MinusInfinite", -std::numeric_limits<double>::infinity(), 0, 0},
                     LampCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), 0, 0}),
     [](const testing::TestParamInfo<LampCase>& info) { return std::string(info.param.name); });
 
@@ -148,7 +163,7 @@ TEST(LandingGear, HandleShowsTheHandlePositionAsFetched) {
   struct Case {
     double handle;
     int state;  // -1: no picture
-  } cases[] = {{0, 0}, {1, 1}, {0.5, 0}, {1.9, 1}, {2, -1}, {-1, -1}, {std::nan(""), -1}};
+  } cases[] = {{0, 0}, {1, 1}, {0.5, -1}, {1.9, -1}, {2, -1}, {-1, -1}, {4294967297.0, -1}, {std::nan(""), -1}};
   for (const Case& c : cases) {
     const json r = probe({set(token::GearHandle, c.handle), "update"});
     EXPECT_EQ(state_of(r, HandleEl), c.state) << "handle " << c.handle;

@@ -7,6 +7,7 @@
 #include "frame/module.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
+#include "tests/icon_values.h"
 
 namespace {
 
@@ -41,6 +42,22 @@ TEST(LightSwitches, ShowTheLeverDownAtZeroAndUpAtOne) {
     EXPECT_EQ(report["size"], nlohmann::json::array({s.width, s.height}));
   }
 }
+
+class LeverValues : public testing::TestWithParam<panel::test::AsIsIconValue> {};
+
+// With no callback the lever shows state 0 at exactly 0 and 1 at exactly 1;
+// any other value (1.5, 0.99, 2^32 + 1, NaN) shows no state over the
+// background's lever-down picture.
+TEST_P(LeverValues, ShowTheStateWhoseIndexEqualsTheValue) {
+  for (const Switch& s : Switches) {
+    const auto icon = run(s, {panel::test::set_action(int(s.token), GetParam().value), "update"})["elements"][1];
+    const int state = panel::test::as_is_state(GetParam(), 2);
+    if (state < 0) EXPECT_EQ(icon["state"], nullptr) << s.module;
+    else EXPECT_EQ(icon["state"], state) << s.module;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AsIs, LeverValues, testing::ValuesIn(panel::test::as_is_icon_values()), panel::test::as_is_name);
 
 TEST(LightSwitches, AClickAnywhereSendsTheKeyEventOnceAndHoldingDoesNotRepeat) {
   const nlohmann::json once = nlohmann::json::array({{{"id", 0}, {"value", 0}}});

@@ -8,10 +8,12 @@ namespace {
 
 constexpr uint32_t OpenThreshold = 15500;
 
-// A negative position truncates to a huge unsigned number and lights the legend.
+// The position's whole number as an unsigned 32-bit number: a negative one
+// wraps to a huge number and lights the legend, one of 2^32 or more keeps its
+// low 32 bits. NaN and the infinities count as 0 (dark).
 double SpeedBrakeCallback(ElementHeader* element) {
   auto* icon = reinterpret_cast<IconElement*>(element);
-  uint32_t n = static_cast<uint32_t>(truncate_i32(icon->variable.value.number));
+  const uint32_t n = low_32_bits(icon->variable.value.number);
   return n > OpenThreshold ? 1.0 : 0.0;
 }
 

@@ -31,8 +31,20 @@ TEST(SpeedBrakeLight, LightsAboveTheThresholdAsAnUnsignedWholeNumber) {
       {"15501", 1}, {"15500", 0}, {"15500.9", 0}, {"0", 0}, {"16384", 1},
       {"-1", 1},     // a negative position truncates to a huge unsigned number
       {"-0.9", 0},   // truncates to 0
-      {"nan", 0},    // no defined position: dark
-      {"1e12", 1},   // beyond 32 bits it stays a very large number
+      // A whole number of 2^31 or more keeps its low 32 bits.
+      {"2147483648", 1}, {"4294967295", 1},
+      {"4294967296", 0},         // 2^32 keeps 0
+      {"4294982796", 0},         // 2^32 + 15500
+      {"4294982797", 1},         // 2^32 + 15501
+      {"-4294967296", 0},        // -2^32 keeps 0
+      {"-4294951795", 1},        // -2^32 + 15501
+      {"9007199254740991", 1},   // 2^53 - 1 keeps 4294967295
+      {"9007199254740992", 0},   // 2^53 keeps 0
+      {"9007199254757376", 1},   // 2^53 + 16384
+      {"1e12", 1},               // keeps 3567587328
+      {"1e300", 0},              // a multiple of 2^32
+      // Not a finite number: no whole number, dark.
+      {"nan", 0}, {"inf", 0}, {"-inf", 0},
   };
   for (const Case& k : cases) {
     nlohmann::json icon = legend({SetSpeedBrake + k.position, "update"});

@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Lights,
                                          LightCase{"right_running", 0, 1, -1, 0}, LightCase{"both_running", 1, 1, 0, 0},
                                          LightCase{"left_at_2", 2, 0, -1, -1}, LightCase{"right_at_2", 0, 2, -1, -1},
                                          LightCase{"left_at_a_half", 0.5, 0, -1, -1},
+                                         // 0.5 and 2^32 equal no state; a hair off 1 is not 1.
+                                         LightCase{"left_at_one_and_a_half", 1.5, 0, -1, -1},
+                                         LightCase{"right_a_hair_above_one", 0, 1.0000000000000002, -1, -1},
+                                         LightCase{"left_at_two_pow_32_and_one", 4294967297.0, 1, -1, 0},
                                          LightCase{"right_negative", 0, -1, -1, -1}),
                          [](const testing::TestParamInfo<LightCase>& info) { return std::string(info.param.name); });
 

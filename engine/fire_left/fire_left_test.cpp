@@ -11,6 +11,7 @@
 #include "tests/demo_flight_gauge.h"
 #include "tests/gauge_report.h"
 #include "tests/hostile_values.h"
+#include "tests/icon_values.h"
 
 namespace {
 
@@ -64,28 +65,18 @@ TEST(FireLeft, DeclaresTheGauge) {
   EXPECT_EQ(f[2].key, 0u);
 }
 
-struct StateCase {
-  const char* name;
-  double fire;
-  int state;  // -1: no bitmap
-};
+class LampStates : public testing::TestWithParam<panel::test::AsIsIconValue> {};
 
-void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
-
-class LampStates : public testing::TestWithParam<StateCase> {};
-
+// With no conversion the lamp shows state 0 at exactly 0 and lights FIRE at
+// exactly 1; 1.5, 0.99, 2^32 + 1 or NaN equal no state and show nothing.
 TEST_P(LampStates, ShowTheFireWarningAsItIs) {
-  const StateCase& c = GetParam();
-  const json r = probe({set_action(token::FireLeft, c.fire), "update"});
+  const panel::test::AsIsIconValue& c = GetParam();
+  const json r = probe({set_action(token::FireLeft, c.value), "update"});
   EXPECT_TRUE(element(r, LampEl).at("drawn").get<bool>());
-  EXPECT_EQ(state_of(r, LampEl), c.state);
+  EXPECT_EQ(state_of(r, LampEl), panel::test::as_is_state(c, 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LampStates,
-                         testing::Values(StateCase{"no_fire", 0, 0}, StateCase{"fire", 1, 1},
-                                         StateCase{"at_2", 2, -1}, StateCase{"negative", -1, -1},
-                                         StateCase{"just_below_2", 1.99, 1}, StateCase{"just_below_1", 0.99, 0}),
-                         [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LampStates, testing::ValuesIn(panel::test::as_is_icon_values()), panel::test::as_is_name);
 
 struct FailureCase {
   const char* name;

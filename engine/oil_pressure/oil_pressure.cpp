@@ -11,12 +11,12 @@ namespace {
 constexpr double PsfPerPsi = 144;
 
 // Whole pounds per square inch, truncated toward zero and kept to the low
-// 8 bits: -1 psi shows 255, 256 shows 0. A NaN shows 0, and pressures beyond
-// the 32-bit range count as its ends (INT32_MAX shows 255, INT32_MIN 0).
+// 8 bits, that is modulo 256: -1 psi shows 255, 256 shows 0, and so on
+// however large the whole number (6944444444 shows 28). NaN and the
+// infinities show 0.
 double OilPressureCallback(ElementHeader* element) {
   const auto* needle = reinterpret_cast<const NeedleElement*>(element);
-  const int32_t psi = truncate_i32(needle->variable.value.number / PsfPerPsi);
-  return static_cast<double>(psi & 0xFF);
+  return low_8_bits(needle->variable.value.number / PsfPerPsi);
 }
 
 constexpr engine_dial::NeedleBinding Needles[] = {

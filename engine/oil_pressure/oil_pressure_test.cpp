@@ -74,10 +74,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionCase{"256_truncated_wraps", 37000, 0}, ConversionCase{"small_negative", -100, 0},
                     ConversionCase{"minus_one_wraps_to_255", -144, 255}, ConversionCase{"minus_256", -36864, 0},
                     ConversionCase{"wraps_to_four", 37500, 4}, ConversionCase{"zero", 0, 0},
-                    // Beyond the 32-bit range the whole number stands at that range's ends.
-                    ConversionCase{"infinity", Inf, 255}, ConversionCase{"minus_infinity", -Inf, 0},
-                    ConversionCase{"nan", std::numeric_limits<double>::quiet_NaN(), 0},
-                    ConversionCase{"huge", 1e300, 255}),
+                    // However large the whole number, its low 8 bits remain: each side
+                    // of 2^31, 2^32 and 2^53 pounds per square inch.
+                    ConversionCase{"psi_2p31_less_one", 2147483647.0 * 144, 255},
+                    ConversionCase{"psi_2p31", 2147483648.0 * 144, 0},
+                    ConversionCase{"psi_2p31_and_one", 2147483649.0 * 144, 1},
+                    ConversionCase{"psi_minus_2p31", -2147483648.0 * 144, 0},
+                    ConversionCase{"psi_minus_2p31_less_one", -2147483649.0 * 144, 255},
+                    ConversionCase{"psi_2p32_less_one", 4294967295.0 * 144, 255},
+                    ConversionCase{"psi_2p32", 4294967296.0 * 144, 0},
+                    ConversionCase{"psi_2p32_and_one", 4294967297.0 * 144, 1},
+                    ConversionCase{"psi_2p32_and_sixty", 4294967356.0 * 144, 60},
+                    ConversionCase{"psi_minus_2p32_less_one", -4294967297.0 * 144, 255},
+                    // 6944444444.4 psi: 6944444444 is 28 modulo 256; -6944444444 is 228.
+                    ConversionCase{"1e12_psf", 1e12, 28}, ConversionCase{"minus_1e12_psf", -1e12, 228},
+                    ConversionCase{"psi_2p53", 9007199254740992.0 * 144, 0},
+                    ConversionCase{"psi_2p53_and_1024", 9007199254742016.0 * 144, 0},
+                    // Every double from 2^53 on is even, from 2^60 on a multiple of 256.
+                    ConversionCase{"huge", 1e300, 0},
+                    // Not a finite number: no whole number, shown as 0.
+                    ConversionCase{"infinity", Inf, 0}, ConversionCase{"minus_infinity", -Inf, 0},
+                    ConversionCase{"nan", std::numeric_limits<double>::quiet_NaN(), 0}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.what); });
 
 struct AngleCase {

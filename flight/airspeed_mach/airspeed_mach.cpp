@@ -146,7 +146,9 @@ double AirspeedLimitCallback(ModuleVar* var) {
 
 double MachTextCallback(double value) {
   if (MachWindow.text == nullptr) return value;
-  int32_t hundredths = truncate_i32(value) / MachUnitsPerHundredth;
+  // The value as a 32-bit integer is its whole number's low 32 bits in two's
+  // complement (2^32 + 204 reads 204); NaN and the infinities read 0.
+  int32_t hundredths = wrap_i32(value) / MachUnitsPerHundredth;
   // Choice: from Mach 1 on the window reads the true Mach number (1.00 to a pinned 9.99) rather than a stuck 0.99, and below zero it reads 0. 0.
   hundredths = std::clamp(hundredths, 0, 999);
   if (hundredths < 100) {
@@ -160,7 +162,8 @@ double MachTextCallback(double value) {
 double AirspeedTextCallback(double value) {
   if (AirspeedWindow.text == nullptr) return value;
   // Choice: airspeeds beyond what 4 characters hold are pinned at -999 and 9999, so the window stays a number.
-  const int32_t knots = std::clamp(truncate_i32(value), -999, 9999);
+  // The whole number as a 32-bit integer, as for the Mach number.
+  const int32_t knots = std::clamp(wrap_i32(value), -999, 9999);
   std::snprintf(AirspeedWindow.text, AirspeedWindow.max_chars + 1, "%3d", knots);
   return value;
 }

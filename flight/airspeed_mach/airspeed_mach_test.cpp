@@ -183,9 +183,25 @@ INSTANTIATE_TEST_SUITE_P(Table, AirspeedShown,
                                          AirspeedCase{"800", 800, "800"}, AirspeedCase{"800.5", 800, "800"},
                                          AirspeedCase{"950", 800, "950"}, AirspeedCase{"9999", 800, "9999"},
                                          // Beyond what the window holds: pinned at its ends.
-                                         AirspeedCase{"10000", 800, "9999"}, AirspeedCase{"1e300", 800, "9999"},
-                                         AirspeedCase{"-999", -999, "-999"}, AirspeedCase{"-1000", -1000, "-999"},
-                                         AirspeedCase{"-1e300", -1e300, "-999"}));
+                                         AirspeedCase{"10000", 800, "9999"}, AirspeedCase{"-999", -999, "-999"},
+                                         AirspeedCase{"-1000", -1000, "-999"},
+                                         // As a 32-bit integer the whole number keeps its low 32 bits in
+                                         // two's complement: 2^31 is -2^31, 2^32 - 1 is -1, 2^32 + 250 and
+                                         // 2^53 + 250 are 250, and 1e300, a multiple of 2^32, is 0.
+                                         AirspeedCase{"2147483647", 800, "9999"}, AirspeedCase{"2147483648", 800, "-999"},
+                                         AirspeedCase{"4294967295", 800, " -1"}, AirspeedCase{"4294967296", 800, "  0"},
+                                         AirspeedCase{"4294967546", 800, "250"}, AirspeedCase{"-2147483649", -2147483649.0, "9999"},
+                                         AirspeedCase{"9007199254740992", 800, "  0"},
+                                         AirspeedCase{"9007199254741242", 800, "250"}, AirspeedCase{"1e300", 800, "  0"},
+                                         AirspeedCase{"-1e300", -1e300, "  0"}));
+
+// Not a finite number: no whole number, so the window reads 0.
+TEST(AirspeedMach, WindowsReadZeroForValuesThatAreNotFiniteNumbers) {
+  for (const char* value : {"inf", "-inf", "nan"}) {
+    EXPECT_EQ(text_of(probe({set_text(token::Airspeed, value), "update"}), AirspeedEl), "  0") << value;
+    EXPECT_EQ(text_of(probe({set_text(token::Mach, value), "update"}), MachEl), "0. 0") << value;
+  }
+}
 
 // Angles read off the scale: 0 knots 8 degrees left of the top, 60 at the
 // top, 800 at 344 degrees; past 800 the needle stays there.
@@ -229,10 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                     MachCase{"20195", "0.98"}, MachCase{"20399", "0.99"},
                     // From Mach 1 the window reads the Mach number itself, pinned at 9.99.
                     MachCase{"20400", "1.00"}, MachCase{"21420", "1.05"}, MachCase{"203795", "9.98"}, MachCase{"203796", "9.99"},
-                    MachCase{"204000", "9.99"}, MachCase{"1e300", "9.99"},
+                    MachCase{"204000", "9.99"},
                     // Below zero the window reads zero.
-                    MachCase{"-1", "0. 0"}, MachCase{"-204", "0. 0"}, MachCase{"-1e300", "0. 0"},
-                    MachCase{"nan", "0. 0"}));
+                    MachCase{"-1", "0. 0"}, MachCase{"-204", "0. 0"},
+                    // The token as a 32-bit integer keeps its whole number's low 32 bits
+                    // in two's complement: 2^31 is negative, 2^32 + 17340 and 2^53 +
+                    // 17340 are 17340 (Mach 0.85), 1e300 is 0.
+                    MachCase{"2147483647", "9.99"}, MachCase{"2147483648", "0. 0"}, MachCase{"4294967296", "0. 0"},
+                    MachCase{"4294984636", "0.85"}, MachCase{"9007199254758332", "0.85"}, MachCase{"1e300", "0. 0"},
+                    MachCase{"-1e300", "0. 0"}, MachCase{"nan", "0. 0"}));
 
 // Probes a fresh load of the module, so the marker starts from 150.
 double marker_after(std::vector<std::string> actions) {

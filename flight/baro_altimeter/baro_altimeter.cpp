@@ -152,7 +152,9 @@ constinit ElementHeader* Root[] = {&Background.header};
 // rest repeated subtraction is the remainder of a division.
 void update_with_remainders() {
   host().lookup_var(&AltitudeVar);
-  Altitude = truncate_i32(AltitudeVar.value.number);
+  // The altitude as a 32-bit integer: its whole number's low 32 bits in two's
+  // complement (2^31 feet reads -2^31); NaN and the infinities read 0.
+  Altitude = wrap_i32(AltitudeVar.value.number);
   ThousandsRemainder = Altitude >= 10000 ? Altitude % 10000 : Altitude;
   HundredsRemainder = ThousandsRemainder >= 1000 ? ThousandsRemainder % 1000 : ThousandsRemainder;
   forward_update();
@@ -176,7 +178,8 @@ double HundredsNeedleCallback(ModuleVar*) { return HundredsRemainder; }
 double BaroTextCallback(double value) {
   if (BaroWindow.text == nullptr) return value;
   // Choice: a setting beyond what 4 characters hold is pinned at -999 or 9999, so the window stays a number.
-  const int32_t millibars = std::clamp(truncate_i32(value), -999, 9999);
+  // The whole number as a 32-bit integer, as for the altitude.
+  const int32_t millibars = std::clamp(wrap_i32(value), -999, 9999);
   std::snprintf(BaroWindow.text, BaroWindow.max_chars + 1, "%4d", millibars);
   return value;
 }

@@ -204,9 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // A negative altitude is never reduced.
                     AltitudeCase{"-50", 0, 0, 0, -50}, AltitudeCase{"-1500", 0, 0, 0, -1500},
                     AltitudeCase{"-25000", 0, 0, 0, -25000},
-                    // Beyond the 32-bit range the altitude saturates at 2147483647.
-                    AltitudeCase{"1e12", 9, 3, 6, 647}, AltitudeCase{"-1e12", 0, 0, 0, -2147483648.0},
-                    AltitudeCase{"nan", 0, 0, 0, 0}));
+                    // As a 32-bit integer the whole number keeps its low 32 bits in two's
+                    // complement: 2^31 is -2^31 (never reduced), 2^32 is 0, 2^32 + 23456
+                    // and 2^53 + 23456 are 23456, 1e12 is -727379968, -1e12 is 727379968.
+                    AltitudeCase{"2147483647", 9, 3, 6, 647}, AltitudeCase{"2147483648", 0, 0, 0, -2147483648.0},
+                    AltitudeCase{"4294967296", 0, 0, 0, 0}, AltitudeCase{"4294990752", 2, 3, 4, 456},
+                    AltitudeCase{"9007199254740992", 0, 0, 0, 0}, AltitudeCase{"9007199254764448", 2, 3, 4, 456},
+                    AltitudeCase{"1e12", 0, 0, 0, -727379968}, AltitudeCase{"-1e12", 9, 9, 9, 968},
+                    AltitudeCase{"1e300", 0, 0, 0, 0},
+                    // Not a finite number: no whole number, read as 0 feet.
+                    AltitudeCase{"nan", 0, 0, 0, 0}, AltitudeCase{"inf", 0, 0, 0, 0}, AltitudeCase{"-inf", 0, 0, 0, 0}));
 
 // The needle makes one clockwise turn per thousand feet, from straight up.
 TEST(BaroAltimeter, NeedleTurnsOncePerThousandFeet) {
@@ -264,9 +271,15 @@ INSTANTIATE_TEST_SUITE_P(Table, BaroShown,
                                          BaroCase{"-5.5", "  -5"}, BaroCase{"9999", "9999"},
                                          BaroCase{"-999", "-999"},
                                          // Beyond what the window holds: pinned at its ends.
-                                         BaroCase{"10000", "9999"}, BaroCase{"1e300", "9999"},
-                                         BaroCase{"-1000", "-999"}, BaroCase{"-1e300", "-999"},
-                                         BaroCase{"nan", "   0"}));
+                                         BaroCase{"10000", "9999"}, BaroCase{"-1000", "-999"},
+                                         // The whole number as a 32-bit integer: its low 32 bits in two's
+                                         // complement (2^31 is negative, 2^32 + 1013 and 2^53 + 998 keep
+                                         // their small part, 1e300 is 0).
+                                         BaroCase{"2147483647", "9999"}, BaroCase{"2147483648", "-999"},
+                                         BaroCase{"4294968309", "1013"}, BaroCase{"9007199254741990", " 998"},
+                                         BaroCase{"1e300", "   0"}, BaroCase{"-1e300", "   0"},
+                                         // Not a finite number: no whole number, shown as 0.
+                                         BaroCase{"nan", "   0"}, BaroCase{"inf", "   0"}, BaroCase{"-inf", "   0"}));
 
 // Each half of the knob sends its key event with the value 1, once per
 // click and again and again while held; nothing else sends anything.

@@ -15,6 +15,7 @@
 #include "frame/tokens.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
+#include "tests/icon_values.h"
 
 namespace {
 
@@ -92,10 +93,21 @@ TEST_P(MarkerShown, AsTheHostDeliversIt) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MarkerShown,
     testing::Values(MarkerCase{"Off", 0, 0}, MarkerCase{"FromTheLeft", 1, 1}, MarkerCase{"FromTheRight", 2, 2},
-                    MarkerCase{"Three", 3, -1}, MarkerCase{"MinusOne", -1, -1}, MarkerCase{"JustBelowOne", 0.99, 0},
-                    MarkerCase{"TwoAndAHalf", 2.5, 2}, MarkerCase{"Huge", 1e300, -1},
+                    MarkerCase{"Three", 3, -1}, MarkerCase{"MinusOne", -1, -1}, MarkerCase{"JustBelowOne", 0.99, -1},
+                    MarkerCase{"OneAndAHalf", 1.5, -1}, MarkerCase{"TwoAndAHalf", 2.5, -1}, MarkerCase{"Huge", 1e300, -1},
                     MarkerCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), -1}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+// A value that equals no index of the marker's three states shows no state,
+// however near a whole number it is or however many low bits it shares with one.
+class MarkerAsItIs : public testing::TestWithParam<panel::test::AsIsIconValue> {};
+
+TEST_P(MarkerAsItIs, ShowsTheStateWhoseIndexEqualsTheValue) {
+  const json r = probe({set_marker(GetParam().value), "update"});
+  EXPECT_EQ(state_of(r, MarkerEl), panel::test::as_is_state(GetParam(), 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MarkerAsItIs, testing::ValuesIn(panel::test::as_is_icon_values()), panel::test::as_is_name);
 
 struct FailureCase {
   uint32_t key;

@@ -128,7 +128,8 @@ struct LeverCase {
 TEST_P(GeneratorSwitch, ShowsTheLeverAsTheHostDeliversIt) {
   const LeverCase cases[] = {
       {"down", 0, 0},   {"up", 1, 1},            {"minus one", -1, -1}, {"two", 2, -1},
-      {"half", 0.5, 0}, {"nearly two", 1.99, 1}, {"huge", 1e300, -1},
+      {"half", 0.5, -1}, {"nearly two", 1.99, -1}, {"huge", 1e300, -1},
+      {"one and a half", 1.5, -1}, {"two to the 32 and one", 4294967297.0, -1},
       {"not a number", std::numeric_limits<double>::quiet_NaN(), -1},
   };
   for (const LeverCase& c : cases) EXPECT_EQ(state_of(probe({set_lever(c.value), "update"}), LeverEl), c.state) << c.name;

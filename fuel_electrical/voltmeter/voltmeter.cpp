@@ -14,14 +14,14 @@ namespace {
 using namespace voltmeter;
 
 // Whole volts fit the three characters from -99 to 999; beyond them the
-// reading stands at the end it passed (999, or -99), and a value that is not
-// a number reads 0.
+// reading stands at the end it passed (999, or -99; an infinity likewise),
+// and a value that is not a number reads 0.
 constexpr int32_t LowestShown = -99;
 constexpr int32_t HighestShown = 999;
 
 double VoltageTextCallback(ElementHeader* element) {
   auto* s = reinterpret_cast<StringElement*>(element);
-  const int32_t volts = std::clamp(truncate_i32(s->variables[0].value.number), LowestShown, HighestShown);
+  const int32_t volts = clamp_whole(s->variables[0].value.number, LowestShown, HighestShown);
   std::snprintf(s->text, s->max_chars + 1, "%3d", volts);
   return volts;
 }

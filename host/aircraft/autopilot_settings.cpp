@@ -9,7 +9,9 @@ namespace panel::autopilot {
 
 namespace {
 
-double shown(double value) { return double(frame::truncate_i32(value)); }
+// The whole number the window shows, held to the 32-bit range (the steps
+// clamp it further); NaN shows 0.
+double shown(double value) { return double(frame::clamp_whole(value, INT32_MIN, INT32_MAX)); }
 
 // A step from a multiple grid: up goes to the next multiple above, down to
 // the next below.
@@ -30,7 +32,7 @@ double step_speed(double kt, int direction) {
 double mach_from_hundredths(int hundredths) { return hundredths / 100.0 + 1e-9; }
 
 double step_mach(double mach, int direction) {
-  const int now = std::clamp(frame::truncate_i32(std::fmin(mach * 100, 99)), 0, 99);
+  const int now = frame::clamp_whole(std::fmin(mach * 100, 99), 0, 99);
   const int next = std::clamp(now + direction, MinMach_hundredths, MaxMach_hundredths);
   return mach_from_hundredths(next);
 }
@@ -40,7 +42,7 @@ double step_vertical_speed(double fpm, int direction) {
 }
 
 double step_heading_bug(double deg, int direction) {
-  int h = std::isfinite(deg) ? frame::truncate_i32(std::round(std::fmod(deg, 360.0))) : 360;
+  int h = std::isfinite(deg) ? frame::clamp_whole(std::round(std::fmod(deg, 360.0)), -360, 360) : 360;
   h = ((h % 360) + 360) % 360;
   h += direction;
   h = ((h % 360) + 360) % 360;

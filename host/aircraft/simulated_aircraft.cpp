@@ -238,9 +238,9 @@ void SimulatedAircraft::key_event(HostState& state, uint32_t event_id, uint32_t)
       if (on(v, token::ApMachHold)) {
         v.set(token::ApSpeedHold, 0);
         if (from_speed) {
-          const int hundredths = frame::truncate_i32(std::round(v.number(token::Mach) / 204.8));
-          v.set(token::ApSelectedMach, autopilot::mach_from_hundredths(
-                                           std::clamp(hundredths, autopilot::MinMach_hundredths, autopilot::MaxMach_hundredths)));
+          const int hundredths = frame::clamp_whole(std::round(v.number(token::Mach) / 204.8),
+                                                    autopilot::MinMach_hundredths, autopilot::MaxMach_hundredths);
+          v.set(token::ApSelectedMach, autopilot::mach_from_hundredths(hundredths));
         }
       }
       break;
@@ -279,7 +279,7 @@ void SimulatedAircraft::key_event(HostState& state, uint32_t event_id, uint32_t)
     // The crossfeed knob turns through off, from left, from right; each
     // switch selects its own side or, selected already, turns back to off.
     case key::CrossfeedKnob: {
-      const int now = std::clamp(frame::truncate_i32(v.number(token::Crossfeed)), 0, 2);
+      const int now = frame::clamp_whole(v.number(token::Crossfeed), 0, 2);
       v.set(token::Crossfeed, (now + 1) % 3);
       break;
     }
@@ -443,7 +443,9 @@ void SimulatedAircraft::advance_autopilot(VariableStore& v, double dt_s, FlightM
 void SimulatedAircraft::advance_engines_and_fuel(VariableStore& v, double dt_s) {
   const bool powered = v.number(token::Voltage) >= PoweredVolts;
   const air::Air a = air::at(flight_.true_altitude_ft());
-  const int crossfeed = frame::truncate_i32(v.number(token::Crossfeed));
+  // Crossfeed is on only at exactly 1 or 2, the values the fuel panel's
+  // marker shows; any other value feeds each engine from its own side.
+  const double crossfeed = v.number(token::Crossfeed);
   // Which tank feeds which engine.
   const uint32_t left_tank = crossfeed == 2 ? token::FuelRight : token::FuelLeft;
   const uint32_t right_tank = crossfeed == 1 ? token::FuelLeft : token::FuelRight;

@@ -1,7 +1,5 @@
 #include "variables.h"
 
-#include <cmath>
-
 #include "frame/truncate.h"
 
 namespace panel {
@@ -16,10 +14,8 @@ VarType VariableStore::type_of(uint32_t token) const {
 void VariableStore::set(uint32_t token, double value) {
   Slot& s = slots_[token];
   if (s.type == VarType::Integer) {
-    // Whole numbers beyond the signed range still keep their low 32 bits.
-    double t = std::isfinite(value) ? std::trunc(value) : 0.0;
-    if (t >= 0 && t <= 4294967295.0) s.raw = uint32_t(t);
-    else s.raw = uint32_t(frame::truncate_i32(value));
+    // The whole number's low 32 bits, however large or negative it is.
+    s.raw = frame::low_32_bits(value);
   } else {
     s.number = value;
   }
@@ -41,7 +37,7 @@ uint32_t VariableStore::raw(uint32_t token) const {
   auto it = slots_.find(token);
   if (it == slots_.end()) return 0;
   if (it->second.type == VarType::Integer) return it->second.raw;
-  return uint32_t(frame::truncate_i32(it->second.number));
+  return frame::low_32_bits(it->second.number);
 }
 
 void VariableStore::fetch(frame::ModuleVar& var) const {

@@ -17,8 +17,8 @@ class VariableStore {
   void declare(uint32_t token, VarType type);
   VarType type_of(uint32_t token) const;
 
-  // Sets a number token, or an integer token from a number (truncated and
-  // kept to 32 bits).
+  // Sets a number token, or an integer token from a number (its whole
+  // number's low 32 bits; NaN and the infinities give 0).
   void set(uint32_t token, double value);
   // Sets the raw 32-bit value of an integer-typed token (or a number token to that value).
   void set_raw(uint32_t token, uint32_t raw);

@@ -225,8 +225,12 @@ void GaugeInstance::evaluate(size_t i) {
       if (icon->callback.element) value = icon->callback.element(e);
       const double shown = shown_value(value);
       d.value = shown;
-      // An icon shows state trunc(value) while 0 <= value < state count, else nothing.
-      if (shown >= 0 && shown < double(icon->state_count)) d.state = int(shown);
+      // An icon shows the state whose index equals its value exactly; a value
+      // that equals no index (negative, at or above the state count, between
+      // two indices such as 1.5, or NaN) shows nothing. A gauge that wants a
+      // fraction or a large number taken to a state converts it in its
+      // callback.
+      if (shown >= 0 && shown < double(icon->state_count) && shown == frame::whole_number(shown)) d.state = int(shown);
       else d.state.reset();
       r.last_value = shown;
       break;

@@ -13,11 +13,11 @@ namespace {
 TEST(AutopilotSettings, EverySelectableMachShowsItsOwnHundredth) {
   double mach = mach_from_hundredths(MinMach_hundredths);
   for (int n = MinMach_hundredths; n <= MaxMach_hundredths; ++n) {
-    EXPECT_EQ(frame::truncate_i32(mach * 100.0), n);
+    EXPECT_EQ(frame::wrap_i32(mach * 100.0), n);
     mach = step_mach(mach, +1);
   }
   for (int n = MaxMach_hundredths; n >= MinMach_hundredths; --n) {
-    EXPECT_EQ(frame::truncate_i32(mach * 100.0), n);
+    EXPECT_EQ(frame::wrap_i32(mach * 100.0), n);
     mach = step_mach(mach, -1);
   }
 }

@@ -20,7 +20,7 @@ double PassCallback(ModuleVar* var) { return var->value.number; }
 
 extern StringElement Text;
 double TextCallback(double value) {
-  snprintf(Text.text, Text.max_chars + 1, "%4d", truncate_i32(value));
+  snprintf(Text.text, Text.max_chars + 1, "%4d", wrap_i32(value));
   return value;
 }
 

@@ -41,7 +41,7 @@ constinit IconElement ThreeStates = {.header = header(ElementKind::Icon, 0x1100,
 
 double NumberTextCallback(ElementHeader* element) {
   auto* s = reinterpret_cast<StringElement*>(element);
-  int32_t n = truncate_i32(s->variables[0].value.number);
+  int32_t n = wrap_i32(s->variables[0].value.number);
   snprintf(s->text, s->max_chars + 1, "%d", n);
   return n;
 }
