@@ -1,7 +1,8 @@
 // The rpm dial: a dark face in a lighter rim, white numerals in tens from the
-// bright index at the top round to 70, the fine scale from 79 to 100 at the
-// upper left with its own short inner arc, the green arc of the normal
-// running range on the lower left, and the legend below the hub.
+// bright index at the top round to 70, ticks at 90 and 100 on the rim where
+// the scale turns only 16 degrees from 79 to 100, a small round scale of ten
+// graduations at the upper left, the green arc of the normal running range on
+// the lower left, and the legend below the hub.
 #include <string>
 
 #include "art/canvas.h"
@@ -24,6 +25,22 @@ constexpr double NumeralSize = 6.4;
 constexpr double GreenFrom = 56;
 constexpr double GreenTo = 76;
 
+// The small round scale at the upper left, clear of the numerals and of the
+// needle's sweep: a ring of ten graduations, the ones at the top and the
+// bottom longer, round a small hub, so that at every size it reads as a dial
+// and never as lettering.
+void paint_small_scale(cairo_t* cr) {
+  const double cx = SmallScaleCentre.x, cy = SmallScaleCentre.y;
+  art::fill_circle(cr, cx, cy, SmallScaleRadius + 0.5, 0x0E0E0E);
+  art::stroke_circle(cr, cx, cy, SmallScaleRadius, 1.2, White);
+  for (int i = 0; i < SmallScaleGraduations; ++i) {
+    const bool long_one = i % 5 == 0;
+    art::paint_radial_tick(cr, cx, cy, i * 360.0 / SmallScaleGraduations,
+                           SmallScaleRadius - (long_one ? 3.0 : 2.0), SmallScaleRadius, 1.0, White);
+  }
+  art::fill_circle(cr, cx, cy, 0.9, White);
+}
+
 art::Image paint_face() {
   art::Canvas c(Width, Height);
   cairo_t* cr = c.cr();
@@ -40,13 +57,9 @@ art::Image paint_face() {
   for (int pct = 0; pct <= 75; pct += 5)
     scale.tick(cr, pct, pct % 10 == 0 ? MajorTickInner : MinorTickInner, TickOuter, pct % 10 == 0 ? 1.6 : 1.1, White);
 
-  // 79 to 100 turns only 16 degrees: 90 and 100 on the rim, and the stretch
-  // repeated on a short inner arc, its ticks at 80, 90 and 100 and its end
-  // marked 100.
+  // 79 to 100 turns only 16 degrees: 90 and 100 on the rim.
   for (int pct : {90, 100}) scale.tick(cr, pct, MinorTickInner, TickOuter, 1.0, White);
-  scale.band(cr, 79, 100, 21.2, 22.2, White);
-  for (int pct : {80, 90, 100}) scale.tick(cr, pct, 19.4, 22.2, 0.9, White);
-  scale.numeral_inside(cr, 100, 18.6, "100", 4.6, engine_dial::White);
+  paint_small_scale(cr);
 
   // The bright index at the top: a white wedge over the 0 tick.
   double tip_x, tip_y;

@@ -19,4 +19,12 @@ inline constexpr frame::CalibrationPoint RpmScale[] = {
     {.value = 100, .towards = {2, 25}},
 };
 
+// The small round scale at the upper left of the face: its centre, the
+// radius of its ring, and its graduations, evenly round it from the top.
+inline constexpr struct {
+  double x, y;
+} SmallScaleCentre{23.5, 19.5};
+inline constexpr double SmallScaleRadius = 6.5;
+inline constexpr int SmallScaleGraduations = 10;
+
 }  // namespace rpm_left

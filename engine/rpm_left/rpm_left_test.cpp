@@ -2,10 +2,13 @@
 // needle on token 624, the angles its scale gives, and its two failure keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 
 #include "engine/engine_dial_test.h"
+#include "rpm_left_dial.h"
 
 namespace {
 
@@ -79,6 +82,43 @@ TEST(RpmLeft, FaceMarksStandWhereTheNeedlePoints) {
   for (double pct : {57.0, 62.0, 68.0, 73.0}) marks.push_back({Mark::GreenArc, pct});
   for (double pct : {2.5, 23.0, 47.0}) marks.push_back({Mark::Nothing, pct});
   expect_face_marks(Rpm, marks);
+}
+
+// The small scale at the upper left reads as a dial, not as lettering: a
+// light ring all the way round, ten graduations evenly round it from the top
+// with dark face between them, a dark face inside; and nothing else of the
+// face stands between the rim numerals and the hub along 79 to 100.
+TEST(RpmLeft, TheSmallScaleAtTheUpperLeftIsARingOfTenGraduations) {
+  const auto module = open_module(Rpm);
+  const panel::Bitmap& face = *module->bitmap(0x1100);
+  const double cx = rpm_left::SmallScaleCentre.x, cy = rpm_left::SmallScaleCentre.y, r = rpm_left::SmallScaleRadius;
+  auto light = [&](double x, double y) {
+    const uint32_t c = face.at(int(std::floor(x)), int(std::floor(y)));
+    return std::max({red(c), green(c), blue(c)});
+  };
+  // The brightest pixel along a radius of the small scale, from r0 to r1.
+  auto brightest = [&](double deg, double r0, double r1) {
+    const double a = deg * M_PI / 180.0;
+    int best = 0;
+    for (double d = r0; d <= r1 + 1e-9; d += 0.1) best = std::max(best, light(cx + d * std::sin(a), cy - d * std::cos(a)));
+    return best;
+  };
+  for (int deg = 0; deg < 360; deg += 5) EXPECT_GT(brightest(deg, r - 0.6, r + 0.6), 0x78) << "ring at " << deg;
+  const int n = rpm_left::SmallScaleGraduations;
+  for (int i = 0; i < n; ++i) {
+    const double at = i * 360.0 / n, between = at + 180.0 / n;
+    SCOPED_TRACE(at);
+    EXPECT_GT(brightest(at, r - 1.8, r - 1.2), 0x90) << "a graduation";
+    EXPECT_LT(brightest(between, r - 1.8, r - 1.2), 0x60) << "dark between graduations";
+    EXPECT_LT(brightest(between, 1.6, r - 1.8), 0x40) << "dark inside";
+  }
+  // Along 79 to 100, between the hub and the rim's ticks, only the dark face.
+  const panel::Calibration cal = calibration_of(*module);
+  for (double pct = 79; pct <= 100; pct += 1)
+    for (double d = 9; d <= 26; d += 0.25) {
+      const double a = cal.angle_for(pct) * M_PI / 180.0;
+      EXPECT_LT(light(34 + d * std::sin(a), 34 - d * std::cos(a)), 0x40) << pct << " percent, " << d << " px out";
+    }
 }
 
 // Cold and dark the dial stands at zero (the panel has no power); the left

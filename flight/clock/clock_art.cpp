@@ -21,8 +21,10 @@ constexpr double FiveMinuteTickInner = 24.4;
 // Numerals stand with their outer edge on these radii, whatever their width.
 constexpr double SmallNumeralOuter = 24.0;
 constexpr double SmallNumeralSize = 4.4;
-constexpr double HourNumeralOuter = 19.6;
-constexpr double HourNumeralSize = 7.2;
+// Pulled in far enough that at scale 1 a dark pixel or more parts every hour
+// numeral from the small numerals outside it.
+constexpr double HourNumeralOuter = 17.4;
+constexpr double HourNumeralSize = 6.6;
 
 constexpr uint32_t White = 0xF4F4F0;
 constexpr uint32_t Grey = 0xB0B0AC;  // the minute ring, a step behind the hours
@@ -83,21 +85,17 @@ art::Image paint_hand(double length, double width) {
   return c.finish();
 }
 
-// The second hand narrows from the hub to a one-pixel line.
+// The second hand narrows from the hub to a one-pixel line: two whole rows
+// either side of the pivot's row boundary out to SecondHandBroadTo, then the
+// pivot's row alone out to its 23 pixels. Whole pixels only, so that the line
+// is one pixel wide and not two half-lit rows.
 art::Image paint_second_hand() {
-  constexpr double Length = 23;
   art::Canvas c(HandSize.width, HandSize.height);
   cairo_t* cr = c.cr();
-  const double px = HandPivot.x, py = HandPivot.y;
-  cairo_new_path(cr);
-  cairo_move_to(cr, px - 3, py - 1.2);
-  cairo_line_to(cr, px + 8, py - 0.5);
-  cairo_line_to(cr, px + Length, py - 0.5);
-  cairo_line_to(cr, px + Length, py + 0.5);
-  cairo_line_to(cr, px + 8, py + 0.5);
-  cairo_line_to(cr, px - 3, py + 1.2);
-  cairo_close_path(cr);
+  const int px = HandPivot.x, py = HandPivot.y;
   art::set_colour(cr, HandRgb);
+  cairo_rectangle(cr, px - 3, py - 1, SecondHandBroadTo - (px - 3), 2);
+  cairo_rectangle(cr, SecondHandBroadTo, py, px + SecondHandLength - SecondHandBroadTo, 1);
   cairo_fill(cr);
   paint_hub(cr);
   return c.finish();

@@ -23,6 +23,11 @@ inline constexpr frame::Size HandSize{38, 13};
 inline constexpr frame::Point HandCentre{34, 30};
 inline constexpr frame::Point HandPivot{7, 6};
 
+// The second hand: 23 pixels from the pivot, two rows broad up to column 15
+// and from there one pixel, the pivot's row 6, to its tip.
+inline constexpr int SecondHandLength = 23;
+inline constexpr int SecondHandBroadTo = 15;
+
 // The 12, two degrees left of the vertical, and the 11 and the last minute.
 inline constexpr frame::Point Twelve{33, 1};
 inline constexpr frame::Point Eleven{17, 4};

@@ -2,11 +2,13 @@
 // probed, its bitmaps read back from the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock_tables.h"
@@ -349,15 +351,16 @@ TEST(Clock, HourNumeralsStandWhereTheHourHandPoints) {
     for (int y = 0; y < face.height; ++y)
       for (int x = 0; x < face.width; ++x) {
         const double off = std::remainder(direction_of(x, y) - hand, 360.0);
-        if (std::abs(off) > 12 || radius_of(x, y) > 20) continue;
+        if (std::abs(off) > 12 || radius_of(x, y) > 18) continue;
         const double w = std::max(0, brightness(face.at(x, y)) - 0x30);
         sum += w * off;
         weight += w;
       }
     EXPECT_GT(weight, 4 * 0xC0) << "a numeral in the hand's direction";
     if (weight > 0) {
-      // Within a pixel at the numerals' radius (a glyph's ink is not even about its box).
-      EXPECT_LT(std::abs(sum / weight), 3.0) << "centred on it";
+      // Within a pixel at the numerals' radius, about 14.5 pixels (a glyph's
+      // ink is not even about its box).
+      EXPECT_LT(std::abs(sum / weight), 4.0) << "centred on it";
     }
   }
 }
@@ -414,8 +417,7 @@ TEST(Clock, HandPictures) {
       EXPECT_EQ(hand.at(x, 12), 0u);
     }
   }
-  // The hour hand is the broadest, the second hand the finest: a one-pixel
-  // line straddling the pivot's row, two half-lit rows and nothing beside.
+  // The hour hand is the broadest, the minute hand finer.
   auto rows_inked = [&](int32_t id, int x) {
     const panel::Bitmap& hand = *module->bitmap(id);
     int n = 0;
@@ -423,7 +425,79 @@ TEST(Clock, HandPictures) {
     return n;
   };
   EXPECT_GT(rows_inked(0x1101, 14), rows_inked(0x1102, 14));
-  EXPECT_LE(rows_inked(0x1103, 24), 2);
+}
+
+// The second hand narrows from two rows beside the hub to a one-pixel line:
+// from column 15 to its tip every column holds one pixel of the hand's grey,
+// in the pivot's row, and nothing above or below it.
+TEST(Clock, SecondHandNarrowsToAOnePixelLine) {
+  const auto module = open_module();
+  const panel::Bitmap& hand = *module->bitmap(0x1103);
+  const uint32_t grey = hand.at(clock_dial::SecondHandBroadTo, clock_dial::HandPivot.y);
+  EXPECT_GT(brightness(grey), 0xC0);
+  EXPECT_LT(std::abs(red(grey) - blue(grey)), 0x10) << "grey";
+  const int tip = clock_dial::HandPivot.x + clock_dial::SecondHandLength;  // the first column past the line
+  for (int x = clock_dial::SecondHandBroadTo; x < hand.width; ++x) {
+    SCOPED_TRACE(x);
+    for (int y = 0; y < hand.height; ++y) {
+      if (y == clock_dial::HandPivot.y && x < tip) EXPECT_EQ(hand.at(x, y), grey) << "the line, at full grey";
+      else EXPECT_EQ(hand.at(x, y), 0u) << "row " << y;
+    }
+  }
+  // Nearer the hub, two whole rows, straddling the pivot.
+  for (int x = 11; x < clock_dial::SecondHandBroadTo; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(hand.at(x, clock_dial::HandPivot.y - 1), grey);
+    EXPECT_EQ(hand.at(x, clock_dial::HandPivot.y), grey);
+    EXPECT_EQ(hand.at(x, clock_dial::HandPivot.y - 2), 0u);
+    EXPECT_EQ(hand.at(x, clock_dial::HandPivot.y + 1), 0u);
+  }
+}
+
+// At scale 1 no hour numeral touches a small numeral of the minute ring: the
+// visible ink inside the graduations falls into pieces (8-connected), none of
+// which reaches both in among the hour numerals (within 17 pixels of the
+// centre) and out among the small numerals (beyond 19.5).
+TEST(Clock, SmallNumeralsStandApartFromTheHourNumerals) {
+  const auto module = open_module();
+  const panel::Bitmap& face = *module->bitmap(0x1100);
+  constexpr int Ink = 0x28;  // anything visibly lighter than the 0x14 face
+  const int w = face.width, h = face.height;
+  auto inked = [&](int x, int y) {
+    const double r = radius_of(x, y);
+    return r > 4.5 && r < 24.0 && brightness(face.at(x, y)) > Ink;
+  };
+  std::vector<int> piece(size_t(w * h), -1);
+  int pieces = 0, hour_pieces = 0, small_pieces = 0;
+  for (int y0 = 0; y0 < h; ++y0)
+    for (int x0 = 0; x0 < w; ++x0) {
+      if (!inked(x0, y0) || piece[size_t(y0 * w + x0)] >= 0) continue;
+      double nearest = 1e9, farthest = 0;
+      std::vector<std::pair<int, int>> stack{{x0, y0}};
+      piece[size_t(y0 * w + x0)] = pieces;
+      while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        nearest = std::min(nearest, radius_of(x, y));
+        farthest = std::max(farthest, radius_of(x, y));
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h || !inked(nx, ny) || piece[size_t(ny * w + nx)] >= 0) continue;
+            piece[size_t(ny * w + nx)] = pieces;
+            stack.push_back({nx, ny});
+          }
+      }
+      EXPECT_FALSE(nearest < 17 && farthest > 19.5)
+          << "a piece of ink from " << nearest << " to " << farthest << " pixels, from " << x0 << "," << y0;
+      hour_pieces += nearest < 17;
+      small_pieces += farthest > 19.5;
+      ++pieces;
+    }
+  // The ink was seen: a piece or more for each numeral (the digits of "10",
+  // "11" and "12" stand so close that each pair may make one piece).
+  EXPECT_GE(hour_pieces, 9);
+  EXPECT_GE(small_pieces, 12);
 }
 
 }  // namespace
