@@ -91,6 +91,35 @@ TEST(RenderCommand, SingleGaugesAndSheetsAreDarkAroundTheGaugesAtNight) {
   std::filesystem::remove_all(dir);
 }
 
+// --night-flood draws the night with the flood light: around a single gauge,
+// and in a sheet of every gauge, the panel's paint is darker than by day,
+// lighter than the plain night, and the plain night again at level 0.
+TEST(RenderCommand, TheNightFloodLevelLightsThePaintAroundTheGauges) {
+  const std::string dir = test::temp_dir();
+  for (const std::vector<std::string>& what : {std::vector<std::string>{"render", "radio_panel"}, {"render", "--all"}}) {
+    SCOPED_TRACE(what.back());
+    auto corner_of = [&](const std::vector<std::string>& lighting) {
+      std::vector<std::string> args = what;
+      const std::string out = dir + "/flood.png";
+      args.insert(args.end(), {"--out", out});
+      args.insert(args.end(), lighting.begin(), lighting.end());
+      auto r = test::run_panel(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      return corner_rgb(out);
+    };
+    const uint32_t day = corner_of({}), night = corner_of({"--night"}), off = corner_of({"--night-flood", "0"}),
+                   half = corner_of({"--night-flood", "0.5"}), full = corner_of({"--night", "--night-flood", "1"});
+    EXPECT_EQ(off, night);
+    for (int shift : {16, 8, 0}) {
+      auto c = [shift](uint32_t rgb) { return (rgb >> shift) & 0xFF; };
+      EXPECT_LT(c(night), c(half)) << std::hex << half;
+      EXPECT_LT(c(half), c(full)) << std::hex << full;
+      EXPECT_LT(c(full), c(day)) << std::hex << full;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(RenderCommand, RefusesBadFilesAndOptionsWithOneLine) {
   const std::string dir = test::temp_dir();
   std::ofstream(dir + "/bad_layout.toml") << "[panel]\nwidth = 100\nheight = 100\nbackground = \"#202020\"\n[[gauge]]\nx = 1\n";
@@ -107,6 +136,12 @@ TEST(RenderCommand, RefusesBadFilesAndOptionsWithOneLine) {
       {{"render", "pitot_heat", "--layout", dir + "/bad_layout.toml"}, "not both"},
       {{"render", "--do", "click:1,2", "--out", dir + "/x.png"}, "a whole panel takes set, fail, repair and select"},
       {{"render", "--do", "set:x=1", "--out", dir + "/x.png"}, "TOKEN must be"},
+      {{"render", "--night-flood", "1.5", "--out", dir + "/x.png"}, "--night-flood: 1.5 is not a level between 0 (off) and 1 (full)"},
+      {{"render", "radio_panel", "--night-flood", "-0.1", "--out", dir + "/x.png"}, "--night-flood: -0.1 is not a level"},
+      {{"render", "--all", "--night-flood", "nan", "--out", dir + "/x.png"}, "--night-flood: nan is not a level"},
+      {{"render", "--night-flood", "bright", "--out", dir + "/x.png"}, "--night-flood"},
+      {{"render", "--night-flood"}, "--night-flood"},
+      {{"run", "--night-flood", "2"}, "--night-flood: 2 is not a level"},
   };
   for (const Case& k : cases) {
     auto r = test::run_panel(k.args);

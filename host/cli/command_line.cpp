@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "host/draw/lighting.h"
 #include "host/flightgear/link_cli.h"
 #include "host/window/window_cli.h"
 
@@ -50,6 +51,15 @@ CommandLine::CommandLine()
   render_->add_option("--do", render.probe.actions,
                       "Actions, as for probe; for the whole panel set, fail, repair and select, applied at --at");
   render_->add_flag("--night", render.night, "Night lighting: the panel dark, luminous parts lit by the panel lights");
+  render_->add_option_function<double>(
+             "--night-flood",
+             [this](double level) {
+               render.night_flood = level;
+               render.night = true;
+             },
+             "Night lighting with the panel's flood light at LEVEL, 0 (off, as --night alone) to 1 (full); luminous "
+             "parts keep their own light")
+      ->type_name("LEVEL");
   render_->add_option("--scale", render.scale, "Device pixels per gauge pixel (1/16 to 16, default 1)");
   render_->add_option("--out", render.out, "The PNG file to write (default gauge.png)");
   render_->add_flag("--transparent", render.transparent, "Leave what the gauge does not draw transparent");
@@ -110,6 +120,8 @@ std::string CommandLine::problem() const {
       if (!(render.scale >= MinRenderScale && render.scale <= MaxRenderScale))
         return "--scale must be from 0.0625 (1/16) to 16";
       if (!(render.at_s >= 0) || render.at_s > 24 * 3600) return "--at must be from 0 to 86400 seconds";
+      if (!(render.night_flood >= 0 && render.night_flood <= 1))
+        return "--night-flood: " + flood_text(render.night_flood) + " is not a level between 0 (off) and 1 (full)";
       // Every option is used by the form chosen, or refused: none is ignored.
       const bool whole_panel = !render.all && render.probe.module.empty();
       if (render.all && !render.probe.module.empty()) return "render takes either a MODULE or --all, not both";

@@ -27,6 +27,7 @@ struct RenderOptions {
   std::string out = "gauge.png";
   double scale = 1.0;
   bool night = false;
+  double night_flood = 0;  // the panel's flood light at night, 0 (off) to 1 (full); given, it draws the night
   bool all = false;
   bool transparent = false;
   bool at_given = false;  // --at was on the command line

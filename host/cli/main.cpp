@@ -44,6 +44,9 @@ int bad_input_or_shortage() { return panel::resource_shortages() > 0 ? ExitFailu
 // that every message stays one line.
 void error_line(const std::string& message) { std::fprintf(stderr, "panel: %s\n", panel::one_line(message).c_str()); }
 
+// The lighting a picture is drawn in: day, or night with the flood light.
+panel::Lighting render_lighting(const panel::RenderOptions& o) { return panel::Lighting::at(o.night, o.night_flood); }
+
 std::string module_dir_or_default(const std::string& dir) { return dir.empty() ? panel::default_module_dir() : dir; }
 
 // Tells why the module folder cannot be used; true when it can.
@@ -218,8 +221,8 @@ int render_all(const panel::RenderOptions& o) {
   cairo_t* cr = cairo_create(sheet);
   cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
   cairo_paint(cr);
-  const panel::Lighting lighting = o.night ? panel::Lighting::Night : panel::Lighting::Day;
-  if (lighting == panel::Lighting::Night) panel::darken_for_night(cr);
+  const panel::Lighting lighting = render_lighting(o);
+  panel::darken_for_night(cr, lighting);
   int x = margin;
   for (auto& s : shots) {
     const int w = s.renderer->width_px(), h = s.renderer->height_px();
@@ -230,7 +233,7 @@ int render_all(const panel::RenderOptions& o) {
       cairo_set_source_rgb(cr, (GaugeBackdropRgb >> 16) / 255.0, ((GaugeBackdropRgb >> 8) & 0xFF) / 255.0,
                            (GaugeBackdropRgb & 0xFF) / 255.0);
       cairo_paint(cr);
-      if (lighting == panel::Lighting::Night) panel::darken_for_night(cr);
+      panel::darken_for_night(cr, lighting);
     }
     cairo_translate(cr, x, margin);
     s.renderer->draw(cr, s.session->gauge().display(), lighting);
@@ -256,7 +259,7 @@ int render_panel(const panel::RenderOptions& o) {
     so.layout_path = o.layout;
     so.scenario_path = o.scenario;
     so.scale = o.scale;
-    so.lighting = o.night ? panel::Lighting::Night : panel::Lighting::Day;
+    so.lighting = render_lighting(o);
     // Bad actions are told before any work is done.
     panel::HostState scratch;
     panel::declare_variable_types(scratch.variables);
@@ -332,7 +335,7 @@ int run_render(const panel::RenderOptions& o) {
     if (session.gauge().failed()) return ExitFailure;  // the host has told why, in one line
     std::string error;
     if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
-                                o.night ? panel::Lighting::Night : panel::Lighting::Day, o.transparent ? -1 : int64_t(GaugeBackdropRgb), o.out, error)) {
+                                render_lighting(o), o.transparent ? -1 : int64_t(GaugeBackdropRgb), o.out, error)) {
       error_line(error);
       return ExitFailure;
     }

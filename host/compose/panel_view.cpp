@@ -139,10 +139,10 @@ void PanelView::rebuild_surfaces() {
   cairo_scale(cr, scale_, scale_);
   if (design_.paint_background) design_.paint_background(cr);
   cairo_destroy(cr);
-  if (lighting_ == Lighting::Night) {
+  if (lighting_.night) {
     // The panel's own paint falls dark at night like every unlit surface.
     cairo_t* dim = cairo_create(background_);
-    darken_for_night(dim);
+    darken_for_night(dim, lighting_);
     cairo_destroy(dim);
   }
   for (auto& p : placed_)

@@ -1,17 +1,13 @@
 #include "renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 namespace panel {
 
 namespace {
-
-// Night lighting: the panel itself falls dark, what the panel lights
-// illuminate takes their warm white, and bright elements keep full colour.
-constexpr double NightPanel[3] = {0.16, 0.16, 0.19};
-constexpr double NightLuminous[3] = {0.96, 0.88, 0.74};
 
 void set_rgb(cairo_t* cr, uint32_t rgb, const double* tint = nullptr) {
   double c[3] = {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
@@ -47,7 +43,9 @@ cairo_surface_t* GaugeRenderer::prepared(int32_t id, bool transparent, Tint tint
   if (auto it = surfaces_.find(key); it != surfaces_.end()) return it->second;
   const Bitmap* b = module_.bitmap(id);
   if (!b) return surfaces_[key] = nullptr;
-  const double* factor = tint == Tint::NightPanel ? NightPanel : tint == Tint::NightLuminous ? NightLuminous : nullptr;
+  const std::array<double, 3> factors =
+      tint == Tint::NightPanel ? unlit_factors(lighting_) : luminous_factors(lighting_);
+  const double* factor = tint == Tint::Day ? nullptr : factors.data();
   cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b->width, b->height);
   unsigned char* data = cairo_image_surface_get_data(source);
   const int stride = cairo_image_surface_get_stride(source);
@@ -140,9 +138,9 @@ void snap_to_device_pixel(cairo_t* cr, double& x, double& y) {
 void GaugeRenderer::draw_string(cairo_t* cr, const ElementDescription& e, const ElementDisplay& d, Lighting lighting,
                                 std::vector<Box>& earlier_boxes) {
   const StringStyle& s = e.string;
-  const double* tint = nullptr;
-  if (tint_for(e.image_flags, lighting) == Tint::NightPanel) tint = NightPanel;
-  else if (tint_for(e.image_flags, lighting) == Tint::NightLuminous) tint = NightLuminous;
+  const Tint kind = tint_for(e.image_flags, lighting);
+  const std::array<double, 3> factors = kind == Tint::NightPanel ? unlit_factors(lighting) : luminous_factors(lighting);
+  const double* tint = kind == Tint::Day ? nullptr : factors.data();
   const double x = e.position.x * scale_, y = e.position.y * scale_;
   const double w = s.box.width * scale_, h = s.box.height * scale_;
   // Boxes overlap where a gauge packs its lines tightly (a rule just above a
@@ -189,6 +187,18 @@ void GaugeRenderer::draw_string(cairo_t* cr, const ElementDescription& e, const 
 }
 
 void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting) {
+  if (lighting.night && !(lighting == lighting_)) {
+    // The night surfaces were tinted for another flood light: made afresh.
+    for (auto it = surfaces_.begin(); it != surfaces_.end();) {
+      if (std::get<2>(it->first) == Tint::Day) {
+        ++it;
+        continue;
+      }
+      if (it->second) cairo_surface_destroy(it->second);
+      it = surfaces_.erase(it);
+    }
+    lighting_ = lighting;
+  }
   const auto& elements = module_.descriptions();
   std::vector<Box> string_boxes;
   for (size_t i = 0; i < display.size() && i < elements.size(); ++i) {
@@ -245,14 +255,6 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
   }
 }
 
-void darken_for_night(cairo_t* cr) {
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_set_source_rgba(cr, 0.0, 0.0, 0.02, 0.82);
-  cairo_paint(cr);
-  cairo_restore(cr);
-}
-
 bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
                      int64_t backdrop, const std::string& path, std::string& error) {
   GaugeRenderer renderer(module, scale);
@@ -262,7 +264,7 @@ bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>
   if (backdrop >= 0) {
     set_rgb(cr, uint32_t(backdrop));
     cairo_paint(cr);
-    if (lighting == Lighting::Night) darken_for_night(cr);
+    darken_for_night(cr, lighting);
   }
   renderer.draw(cr, display, lighting);
   cairo_destroy(cr);

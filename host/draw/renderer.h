@@ -12,13 +12,12 @@
 #include <tuple>
 #include <vector>
 
+#include "host/draw/lighting.h"
 #include "host/draw/text_grid.h"
 #include "host/evaluate/display.h"
 #include "host/load/module_file.h"
 
 namespace panel {
-
-enum class Lighting { Day, Night };
 
 class GaugeRenderer {
  public:
@@ -54,13 +53,10 @@ class GaugeRenderer {
   const ModuleFile& module_;
   double scale_;
   std::map<std::tuple<int32_t, bool, Tint>, cairo_surface_t*> surfaces_;
+  Lighting lighting_;  // the lighting the NightPanel and NightLuminous surfaces were made for
   std::map<std::pair<std::string, bool>, Font> fonts_;
   cairo_font_options_t* font_options_;
 };
-
-// Darkens what is painted under the current clip as the panel's own paint
-// falls dark at night; what lies around the gauges takes it too.
-void darken_for_night(cairo_t* cr);
 
 // A whole gauge as a picture: drawn over `backdrop` (0xRRGGBB, or transparent
 // when negative; darkened at night like the panel around it), written to a

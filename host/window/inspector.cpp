@@ -114,6 +114,14 @@ void Inspector::draw_flight(PanelSession& session, WindowControls& controls, con
   ImGui::Checkbox("Night lighting (N)", &controls.night);
   ImGui::SameLine();
   ImGui::Checkbox("Outline every mouse area (H)", &controls.hotspots);
+  {
+    // In percent for the slider; the level itself runs from 0 to 1.
+    float percent = float(controls.flood * 100.0);
+    ImGui::SetNextItemWidth(160);
+    if (ImGui::SliderFloat("Panel flood light at night ([ ])", &percent, 0.0f, 100.0f, percent <= 0 ? "off" : "%.0f%%",
+                           ImGuiSliderFlags_AlwaysClamp))
+      controls.flood = std::clamp(double(percent) / 100.0, 0.0, 1.0);
+  }
   if (ImGui::Button("Restart the flight (R)")) controls.restart = true;
   // A source with a link (FlightGear) tells its state: packets, the last one, bad lines.
   for (const std::string& line : session.host().systems().link_status())

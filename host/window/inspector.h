@@ -18,6 +18,7 @@ namespace panel {
 struct WindowControls {
   FlightPace pace;
   bool night = false;
+  double flood = 0;        // the panel's flood light at night, 0 (off) to 1 (full)
   bool hotspots = false;   // outline every mouse area over the panel
   bool inspector = false;  // the inspector is open
   bool restart = false;    // the flight is to start again (set for one frame)

@@ -24,6 +24,8 @@ enum class WindowAction {
   Screenshot,
   ToggleInspector,
   ToggleHotspots,
+  FloodDown,  // the panel's flood light a step dimmer
+  FloodUp,    // a step brighter
   Escape,  // leaves full screen, otherwise quits
   Quit,
 };

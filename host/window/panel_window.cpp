@@ -46,7 +46,7 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
       if (std::filesystem::exists(default_scenario_path(), ec)) s.scenario_path = default_scenario_path();
     }
   }
-  s.lighting = o.night ? Lighting::Night : Lighting::Day;
+  s.lighting = Lighting::at(o.night, o.night_flood);
   s.watch = o.watch;
   if (o.flightgear) {
     const flightgear::FlightGearOptions fg = flightgear::source_options(o.flightgear_link);
@@ -100,6 +100,7 @@ PanelWindow::PanelWindow(const WindowOptions& options, std::vector<ScriptStep> s
   controls_.pace.paused = options.start_paused;
   controls_.pace.time_scale = options.time_scale;
   controls_.night = options.night;
+  controls_.flood = options.night_flood;
   controls_.inspector = options.inspector;
   // Listening from the start: what is said while the panel loads reaches the inspector too.
   session_ = std::make_unique<PanelSession>(session_options(options, [this](const std::string& message) {
@@ -348,6 +349,8 @@ void PanelWindow::perform(WindowAction action) {
     case WindowAction::Screenshot: panel_picture_due_ = true; break;
     case WindowAction::ToggleInspector: controls_.inspector = !controls_.inspector; break;
     case WindowAction::ToggleHotspots: controls_.hotspots = !controls_.hotspots; break;
+    case WindowAction::FloodDown:
+    case WindowAction::FloodUp: controls_.flood = step_flood(controls_.flood, action == WindowAction::FloodUp ? +1 : -1); break;
     case WindowAction::Escape:
       if (fullscreen()) SDL_SetWindowFullscreen(window_, 0);
       else quit_ = true;
@@ -420,7 +423,7 @@ void PanelWindow::dispatch_script(double until_s) {
 
 void PanelWindow::apply_controls() {
   PanelView& view = session_->view();
-  const Lighting lighting = controls_.night ? Lighting::Night : Lighting::Day;
+  const Lighting lighting = Lighting::at(controls_.night, controls_.flood);
   if (view.lighting() != lighting) view.set_lighting(lighting);
   if (controls_.restart) {
     if (pressed_on_panel_) view.release();
@@ -435,6 +438,10 @@ void PanelWindow::update_title() {
   std::string title = WindowTitle;
   if (controls_.pace.paused) title += " (paused)";
   if (controls_.pace.time_scale != 1.0) title += " (time " + scale_text(controls_.pace.time_scale) + ")";
+  // The flood light's level, which shows at night (and is kept by day).
+  if (controls_.flood > 0)
+    title += " (flood light " + std::to_string(int(std::lround(controls_.flood * 100))) + "%" +
+             (controls_.night ? ")" : ", at night)");
   if (title != title_) {
     SDL_SetWindowTitle(window_, title.c_str());
     title_ = title;

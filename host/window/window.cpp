@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/draw/lighting.h"
 #include "host/evaluate/resource_shortage.h"
 #include "host/flightgear/mapping.h"
 #include "host/load/output_file.h"
@@ -32,6 +33,8 @@ std::string window_options_problem(const WindowOptions& o) {
   if (!(o.screenshot_after_s >= 0) || !std::isfinite(o.screenshot_after_s))
     return "--after: " + std::to_string(o.screenshot_after_s) + " is not a time in seconds";
   if (o.no_scenario && !o.scenario_path.empty()) return "--scenario: a flight was named together with --no-scenario";
+  if (!(o.night_flood >= 0 && o.night_flood <= 1))
+    return "--night-flood: " + flood_text(o.night_flood) + " is not a level between 0 (off) and 1 (full)";
   if (!(o.start_at_s >= 0 && o.start_at_s <= 86400)) return "--start-at: " + std::to_string(o.start_at_s) + " is not between 0 and 86400 seconds";
   return {};
 }

@@ -27,6 +27,7 @@ struct WindowOptions {
   double start_at_s = 0;      // the flight starts this far into its scenario (0 to 86400 s)
   double time_scale = 1.0;    // host seconds per real second while the flight runs (0.25 to 16)
   bool night = false;         // start in night lighting
+  double night_flood = 0;     // the panel's flood light at night, 0 (off) to 1 (full); given, it starts the night
   double window_scale = 1.0;  // the window's first size: screen points per panel pixel (fitted to the screen)
   bool inspector = false;     // start with the inspector open
   bool watch = false;         // reload a gauge whose module file is replaced while the window runs
@@ -63,6 +64,7 @@ int run_window(const WindowOptions& options);
 inline constexpr const char* WindowKeyHelp =
     "Keys in the panel window:\n"
     "  N           day or night lighting\n"
+    "  [ ]         the panel's flood light at night a step dimmer or brighter (off to full)\n"
     "  Space       pause or resume the flight\n"
     "  1 2 3 4     time scale 1x, 2x, 4x, 8x\n"
     "  + -         time scale a step up or down (1/4x to 16x)\n"

@@ -21,6 +21,14 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
       ->check(CLI::Range(0.0, 86400.0));
   app.add_option("--time-scale", o.time_scale, "Host seconds per real second (0.25 to 16, default 1)")->check(CLI::Range(0.25, 16.0));
   app.add_flag("--night", o.night, "Start in night lighting");
+  app.add_option_function<double>(
+         "--night-flood",
+         [&o](double level) {
+           o.night_flood = level;
+           o.night = true;
+         },
+         "Start in night lighting with the panel's flood light at LEVEL, 0 (off, the default) to 1 (full)")
+      ->type_name("LEVEL");
   app.add_option("--scale", o.window_scale, "The window's first size in screen points per panel pixel (default 1, fitted to the screen)")
       ->check(CLI::Range(MinWindowScale, MaxWindowScale));
   app.add_flag("--inspector", o.inspector, "Start with the inspector open");

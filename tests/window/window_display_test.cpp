@@ -460,6 +460,26 @@ TEST_F(WindowOnDisplay, TheNightKeyShowsTheNightPanelAndBack) {
   EXPECT_TRUE(test::difference(day, expected_day).none());
 }
 
+// "]" five times lights the night panel with the flood light at half, "["
+// five times puts it out again: each frame as the panel drawn headless in
+// that lighting.
+TEST_F(WindowOnDisplay, TheFloodKeysStepThePanelsLightAtNight) {
+  const PanelFacts f = panel_facts();
+  std::string script = move_line(0, f.quiet_x, f.quiet_y) + "0.2 key N\n";
+  for (int i = 0; i < 5; ++i) script += "0." + std::to_string(3 + i) + "0 key ]\n";
+  script += "1.0 screenshot shot0.png\n";
+  for (int i = 0; i < 5; ++i) script += "1." + std::to_string(1 + i) + "0 key [\n";
+  script += "1.8 screenshot shot1.png\n1.8 quit\n";
+  run(script);
+  Letterbox box;
+  const Image half = frame_of(picture(0), box, f.width, f.height);
+  const Image off = frame_of(picture(1), box, f.width, f.height);
+  Reference half_reference(box.scale, Lighting::at(true, 0.5)), night_reference(box.scale, Lighting::Night);
+  ASSERT_FALSE(test::difference(half_reference.frame(), night_reference.frame()).none());
+  EXPECT_TRUE(test::difference(half, half_reference.frame()).none());
+  EXPECT_TRUE(test::difference(off, night_reference.frame()).none());
+}
+
 TEST_F(WindowOnDisplay, TheOutlineKeyDrawsMouseAreasOverThePanelNotIntoIt) {
   const PanelFacts f = panel_facts();
   run(move_line(0, f.quiet_x, f.quiet_y) + "0.2 key H\n0.5 screenshot shot0.png\n0.6 key H\n0.9 screenshot shot1.png\n0.9 quit\n");
