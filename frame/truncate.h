@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace frame {
 
@@ -25,7 +26,10 @@ namespace truncation_detail {
 inline constexpr double TwoPow52 = 4503599627370496.0;
 inline constexpr double TwoPow32 = 4294967296.0;
 
-constexpr bool finite(double value) { return value == value && value - value == 0.0; }
+// Comparisons only, so that it stays a constant expression for every value.
+constexpr bool finite(double value) {
+  return value <= std::numeric_limits<double>::max() && value >= -std::numeric_limits<double>::max();
+}
 
 // Toward zero, for a finite value: below 2^52 in magnitude through a 64-bit
 // integer (always in range there), above it the value itself.

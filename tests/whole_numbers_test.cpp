@@ -22,6 +22,7 @@ static_assert(frame::low_8_bits(-1.0) == 255);
 static_assert(frame::low_32_bits(4294967296.0) == 0);
 static_assert(frame::wrap_i32(2147483648.0) == INT32_MIN);
 static_assert(frame::clamp_whole(Inf, -99, 999) == 999);
+static_assert(frame::low_32_bits(Inf) == 0 && frame::low_32_bits(-Inf) == 0 && frame::low_32_bits(NaN) == 0);
 
 struct Conversion {
   const char* name;
