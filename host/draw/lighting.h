@@ -46,7 +46,7 @@ std::string flood_text(double level);
 std::array<double, 3> unlit_factors(const Lighting& lighting);
 std::array<double, 3> luminous_factors(const Lighting& lighting);
 
-// Darkens what is painted under the current clip as the panel's own paint
+// Darkens the opaque paint under the current clip as the panel's own paint
 // falls dark at night, lit back by the flood light; what lies around the
 // gauges takes it too. Nothing by day.
 void darken_for_night(cairo_t* cr, const Lighting& lighting = Lighting::Night);
