@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "host/evaluate/gauge_outputs.h"
+#include "host/contain/protocol.h"
 #include "host/probe/probe.h"
 #include "support.h"
 
