@@ -340,7 +340,7 @@ bool known_cursor(frame::Cursor c) {
 std::string area_problem(const std::vector<ResolvedArea>& areas, size_t i) {
   using std::to_string;
   const ResolvedArea& a = areas[i];
-  const int n = int(areas.size()), self = int(i);
+  const int self = int(i);
   if (a.entry < 1 || (i > 0 && a.entry <= areas[i - 1].entry))
     return "its entry " + to_string(a.entry) + " is not after the one before";
   if (a.parent == self) return "it is its own parent";
@@ -349,6 +349,14 @@ std::string area_problem(const std::vector<ResolvedArea>& areas, size_t i) {
     if (!std::isfinite(v) || std::fabs(v) > MaxAreaCoordinate) return "its box holds " + number_text(v);
   if (a.width < 0 || a.height < 0) return "its box has a negative size";
   if (!known_cursor(a.cursor)) return "cursor " + to_string(int(a.cursor)) + " is none the host knows";
+  return {};
+}
+
+// After every area's own fields: its inner areas.
+std::string inner_problem(const std::vector<ResolvedArea>& areas, size_t i) {
+  using std::to_string;
+  const ResolvedArea& a = areas[i];
+  const int n = int(areas.size()), self = int(i);
   int previous = self;
   for (int j : a.inner) {
     if (j == self) return "it is its own inner area";
@@ -386,11 +394,13 @@ std::string check_outputs(const GaugeOutputs& o, const std::vector<ElementDescri
   if (o.mouse_areas_included) {
     if (std::string p = too_many("mouse areas", o.mouse_areas, MaxMouseAreas); !p.empty()) return p;
     size_t with_parent = 0, listed_inner = 0;
-    for (size_t i = 0; i < o.mouse_areas.size(); ++i) {
-      if (std::string p = area_problem(o.mouse_areas, i); !p.empty())
-        return "bad mouse areas (area " + to_string(i) + ": " + p + ")";
-      with_parent += o.mouse_areas[i].parent >= 0;
-      listed_inner += o.mouse_areas[i].inner.size();
+    for (auto* problem : {area_problem, inner_problem})
+      for (size_t i = 0; i < o.mouse_areas.size(); ++i)
+        if (std::string p = problem(o.mouse_areas, i); !p.empty())
+          return "bad mouse areas (area " + to_string(i) + ": " + p + ")";
+    for (const ResolvedArea& a : o.mouse_areas) {
+      with_parent += a.parent >= 0;
+      listed_inner += a.inner.size();
     }
     if (with_parent != listed_inner) return "bad mouse areas (an area is missing from its parent's inner areas)";
   }
