@@ -75,17 +75,16 @@ std::string printable(std::string_view text, size_t max_bytes) {
         piece = text.substr(i, used);
       }
     }
-    const bool last = i + used >= text.size();
-    if (out.size() + piece.size() > max_bytes - (last ? 0 : Cut.size())) {
-      // Only what fits whole, and the mark that something was cut.
+    out += piece;
+    ends.push_back(out.size());
+    i += used;
+    if (out.size() > max_bytes) {
+      // Only whole pieces that leave room for the mark that something was cut.
       while (!ends.empty() && ends.back() + Cut.size() > max_bytes) ends.pop_back();
       out.resize(ends.empty() ? 0 : ends.back());
       out += Cut;
       return out;
     }
-    out += piece;
-    ends.push_back(out.size());
-    i += used;
   }
   return out;
 }

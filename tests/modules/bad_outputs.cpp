@@ -42,6 +42,8 @@ namespace {
 
 constexpr std::string_view Fault = BAD_OUTPUT;
 constexpr int FaultAtUpdate = 4;
+// Whether the fault is in a response of its own making.
+constexpr bool Forges = Fault != "key_flood" && Fault != "huge_rows" && Fault != "odd_lookup";
 
 // The block the worker shares with the host: the mapping of its memfd.
 panel::contain::Channel* find_channel() {
@@ -129,7 +131,8 @@ double NeedleCallback(ElementHeader*) {
     ModuleVar nowhere = bind(token::OnGround);
     host().lookup_var(&nowhere);
   }
-  if (Updates < FaultAtUpdate) {
+  if (!Forges) {
+  } else if (Updates < FaultAtUpdate) {
     if (panel::contain::Channel* channel = find_channel()) note_last_display(channel);
   } else if (Updates == FaultAtUpdate) {
     forge();
