@@ -1,14 +1,15 @@
 // Arbitrary bytes as a contained gauge's response, read as the host reads
 // what a worker hands back and checked against the element descriptions of
-// every shipped module (taken once at start by opening the built modules in
-// this process). A response that passes the check is then used as the host
-// uses one: its display drawn from within its declared bounds, its mouse
-// areas routed, its warnings made printable. Whatever the bytes, nothing
+// every shipped module (taken once at start by opening the built modules of
+// $PANEL_MODULE_DIR in this process). A response that passes the check is
+// then used as the host uses one: its display drawn from within its declared
+// bounds, its mouse areas routed, its warnings made printable. Whatever the bytes, nothing
 // may loop, read out of range or overflow; and what passes must hold what
 // the check promises.
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "host/contain/protocol.h"
 #include "host/draw/renderer.h"
 #include "host/evaluate/bounded_log.h"
+#include "host/sanitizer_suppressions.h"
 
 namespace {
 
@@ -59,10 +61,12 @@ void expect_within_descriptions(const panel::GaugeOutputs& o, const std::vector<
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  for (const std::string& path : panel::find_module_files(PANEL_FUZZ_MODULE_DIR)) {
+  const std::string dir = panel::default_module_dir();
+  for (const std::string& path : panel::find_module_files(dir)) {
     modules.push_back(panel::ModuleFile::open(path));
     renderers.push_back(std::make_unique<panel::GaugeRenderer>(*modules.back(), 1.0));
   }
+  std::fprintf(stderr, "worker_outputs: the descriptions of %zu modules in %s\n", modules.size(), dir.c_str());
   if (modules.empty()) std::abort();
   surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 64);
   return 0;
