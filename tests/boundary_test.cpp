@@ -162,8 +162,6 @@ const BadResponse BadResponses[] = {
      "bad mouse areas (area 1: its box holds 1e+300)"},
     {"an_area_of_negative_size", [](GoodResponse& r) { r.outputs.mouse_areas[1].height = -1; },
      "bad mouse areas (area 1: its box has a negative size)"},
-    {"an_unknown_cursor", [](GoodResponse& r) { r.outputs.mouse_areas[1].cursor = frame::Cursor(1000); },
-     "bad mouse areas (area 1: cursor 1000 is none the host knows)"},
     {"an_area_that_is_its_own_inner_area", [](GoodResponse& r) { r.outputs.mouse_areas[0].inner.push_back(0); },
      "bad mouse areas (area 0: it is its own inner area)"},
     {"an_inner_area_out_of_range", [](GoodResponse& r) { r.outputs.mouse_areas[0].inner.push_back(1000000); },
@@ -198,6 +196,10 @@ TEST(CheckOfAResponse, PassesWhatTheWorkerHandsBack) {
   nonsense.parent = 7;
   r.outputs.mouse_areas = {nonsense};
   EXPECT_EQ(check_outputs(r.outputs, r.module->descriptions()), "");
+  // A cursor the host does not know, as a module may declare one, shows the normal pointer.
+  GoodResponse declared;
+  declared.outputs.mouse_areas[1].cursor = frame::Cursor(1000);
+  EXPECT_EQ(check_outputs(declared.outputs, declared.module->descriptions()), "");
 }
 
 TEST_P(CheckOfAResponse, NamesTheFirstProblem) {

@@ -332,11 +332,6 @@ std::string element_problem(const ElementDisplay& d, const ElementDescription& e
   return {};
 }
 
-bool known_cursor(frame::Cursor c) {
-  using frame::Cursor;
-  return c == Cursor::None || c == Cursor::UpArrow || c == Cursor::DownArrow || c == Cursor::Hand;
-}
-
 std::string area_problem(const std::vector<ResolvedArea>& areas, size_t i) {
   using std::to_string;
   const ResolvedArea& a = areas[i];
@@ -348,7 +343,6 @@ std::string area_problem(const std::vector<ResolvedArea>& areas, size_t i) {
   for (double v : {a.x, a.y, a.width, a.height})
     if (!std::isfinite(v) || std::fabs(v) > MaxAreaCoordinate) return "its box holds " + number_text(v);
   if (a.width < 0 || a.height < 0) return "its box has a negative size";
-  if (!known_cursor(a.cursor)) return "cursor " + to_string(int(a.cursor)) + " is none the host knows";
   return {};
 }
 

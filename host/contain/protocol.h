@@ -144,10 +144,11 @@ inline constexpr size_t MaxWarningsPerResponse = 16;
 inline constexpr size_t MaxWarningBytes = 512;
 inline constexpr size_t MaxMouseAreas = 4096;
 inline constexpr size_t MaxHighlightRanges = 256;  // per string, as many as a string may declare
-// Moving-image offsets and mouse-area boxes, in gauge pixels: far beyond any
-// bitmap, well inside what drawing takes.
+// Moving-image offsets, in bitmap pixels: far beyond any bitmap, well inside
+// what drawing takes. Mouse-area boxes, in gauge pixels: beyond what any box
+// a module may declare scales to.
 inline constexpr int MaxOffset = 1 << 16;
-inline constexpr double MaxAreaCoordinate = 1 << 20;
+inline constexpr double MaxAreaCoordinate = 1e15;
 // Of the key events a gauge sends in one call, the host performs at most
 // this many; the rest are dropped and counted, and the gauge is told once.
 inline constexpr size_t KeyEventsPerformedPerCall = 64;
