@@ -8,6 +8,9 @@
 //               scenario, the gauges) and drawing only what changed; the
 //               flight loops, so the average covers all of it
 //   memcpy      copying the frame buffer once
+//   response    what the host does with every gauge's response of one
+//               update before using it: copy it, read it and check it
+//               against the element descriptions
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <memory>
 
 #include "host/compose/panel_session.h"
+#include "host/contain/protocol.h"
 #include "host/probe/probe.h"
 #include "host/sanitizer_suppressions.h"
 
@@ -82,11 +86,36 @@ void BM_Memcpy(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+void BM_Response(benchmark::State& state) {
+  Bench& b = bench(state);
+  // Every gauge's response as its worker would hand it back after an update.
+  std::vector<std::string> responses;
+  std::vector<const std::vector<ElementDescription>*> descriptions;
+  for (const auto& p : b.view->gauges()) {
+    GaugeOutputs o;
+    o.display = p->gauge->display();
+    o.lookups = p->gauge->lookups();
+    o.mouse_areas = p->gauge->mouse().areas();
+    responses.emplace_back();
+    write_outputs(responses.back(), o);
+    descriptions.push_back(&p->module->descriptions());
+  }
+  std::string copy;
+  GaugeOutputs read;
+  for (auto _ : state) {
+    for (size_t i = 0; i < responses.size(); ++i) {
+      copy.assign(responses[i]);
+      if (!read_outputs(copy, read) || !contain::check_outputs(read, *descriptions[i]).empty()) state.SkipWithError("bad");
+    }
+  }
+}
+
 // Arguments: scale, contained.
 BENCHMARK(BM_Update)->Args({1, 0})->Args({1, 1})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullDraw)->Args({1, 1})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoFrame)->Args({1, 0})->Args({1, 1})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy)->Args({1, 0})->Args({3, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Response)->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 // Prints each measurement as a multiple of the memcpy at the same scale.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "host/evaluate/gauge_outputs.h"
+#include "host/contain/protocol.h"
 #include "host/probe/probe.h"
 #include "support.h"
 
@@ -119,6 +119,7 @@ TEST(GaugeOutputs, RoundTripKeepsEveryOutput) {
   in.display_version = 0xFFFFFFFFFFFFull;
   in.lookups = {61, 334, 0xFFFFFFFFu};
   in.key_events = {{65883, 1}, {1, 0xFFFFFFFFu}};
+  in.key_events_dropped = 0xFFFFFFFEu;
   in.mouse_calls = {{3, -7}, {1, 0}};
   in.mouse_registered = true;
   ResolvedArea parent{.entry = 1, .parent = -1, .child = false, .x = 0, .y = 0, .width = 120.5, .height = 80,
@@ -144,6 +145,7 @@ TEST(GaugeOutputs, RoundTripKeepsEveryOutput) {
   EXPECT_EQ(out.display_version, in.display_version);
   EXPECT_EQ(out.lookups, in.lookups);
   EXPECT_EQ(out.key_events, in.key_events);
+  EXPECT_EQ(out.key_events_dropped, in.key_events_dropped);
   EXPECT_EQ(out.mouse_calls, in.mouse_calls);
   EXPECT_EQ(out.mouse_registered, in.mouse_registered);
   ASSERT_EQ(out.mouse_areas.size(), 2u);

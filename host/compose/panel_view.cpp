@@ -266,14 +266,33 @@ void PanelView::draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& cli
   const int x0 = std::max(r.x, clip.x), y0 = std::max(r.y, clip.y);
   const int x1 = std::min(r.x + r.w, clip.x + clip.w), y1 = std::min(r.y + r.h, clip.y + clip.h);
   if (x1 <= x0 || y1 <= y0) return;
-  cairo_save(cr);
-  // A gauge draws inside its own place only; a needle never pokes out.
-  cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-  cairo_clip(cr);
-  cairo_translate(cr, p.x * scale_, p.y * scale_);
-  if (p.gauge->failed()) draw_failed(cr, p);
-  else p.renderer->draw(cr, p.gauge->display(), lighting_);
-  cairo_restore(cr);
+  // A gauge draws inside its own place only (a needle never pokes out), and
+  // with a Cairo context of its own: an error state its drawing ends in
+  // reaches no other gauge's drawing.
+  cairo_surface_t* target = cairo_get_target(cr);
+  cairo_t* g = cairo_create(target);
+  cairo_rectangle(g, x0, y0, x1 - x0, y1 - y0);
+  cairo_clip(g);
+  cairo_translate(g, p.x * scale_, p.y * scale_);
+  if (p.gauge->failed()) draw_failed(g, p);
+  else p.renderer->draw(g, p.gauge->display(), lighting_);
+  const cairo_status_t status = cairo_status(g);
+  cairo_destroy(g);
+  if (status == CAIRO_STATUS_SUCCESS) return;
+  // The gauge is stopped and its place drawn afresh as failed.
+  const std::string cause = std::string("drawing failed (Cairo: ") + cairo_status_to_string(status) + ")";
+  if (p.contained) p.contained->stop(cause);
+  else host_.warn(p.placement.module + ": " + cause);
+  g = cairo_create(target);
+  cairo_rectangle(g, x0, y0, x1 - x0, y1 - y0);
+  cairo_clip(g);
+  cairo_set_source_surface(g, background_, 0, 0);
+  cairo_set_operator(g, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(g);
+  cairo_set_operator(g, CAIRO_OPERATOR_OVER);
+  cairo_translate(g, p.x * scale_, p.y * scale_);
+  draw_failed(g, p);
+  cairo_destroy(g);
 }
 
 void PanelView::draw_failed(cairo_t* cr, const Placed& p) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -105,7 +106,8 @@ ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(hos
   pending_command_ = Command::Install;
   deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorkerStartLimit_ms);
   finish();
-  if (!failed_ && channel_->error[0]) fail(std::string("could not be opened by its worker: ") + channel_->error);
+  if (!failed_ && channel_->error[0])
+    fail("could not be opened by its worker: " + std::string(channel_->error, strnlen(channel_->error, sizeof channel_->error)));
 }
 
 ContainedGauge::~ContainedGauge() {
@@ -202,22 +204,31 @@ bool ContainedGauge::finish(Clock::time_point until) {
   kicked_ = false;
   pass_on_output(false);
   if (sequence_ == 0) return true;  // the worker's start: nothing handed back yet
-  if (channel_->output_size == contain::OutputTooLarge || channel_->output_size > contain::OutputCapacity) {
+  // The worker may go on writing the block: its size is read once, the
+  // response copied out once, and only the copy is read and checked.
+  const uint32_t size = __atomic_load_n(&channel_->output_size, __ATOMIC_RELAXED);
+  if (size > contain::OutputCapacity) {
     stop_worker();
     fail(std::string(routine) + " handed back more than its worker's channel holds");
     return true;
   }
+  response_.assign(channel_->output, size);
   GaugeOutputs& o = outputs_;
   o.key_events.clear();
   o.mouse_calls.clear();
   o.warnings.clear();
-  if (!read_outputs(std::string_view(channel_->output, channel_->output_size), o)) {
+  if (!read_outputs(response_, o)) {
     stop_worker();
     fail(std::string(routine) + " handed back outputs the host cannot read");
     return true;
   }
+  if (const std::string problem = contain::check_outputs(o, module_.descriptions()); !problem.empty()) {
+    stop_worker();
+    fail(std::string(routine) + " handed back " + problem);
+    return true;
+  }
   installed_ = o.installed;
-  if (o.display_included && o.display.size() == display_.size()) display_.swap(o.display);
+  if (o.display_included) display_.swap(o.display);
   if (o.display_version != worker_display_version_) {
     worker_display_version_ = o.display_version;
     ++display_version_;
@@ -226,10 +237,44 @@ bool ContainedGauge::finish(Clock::time_point until) {
   mouse_registered_ = o.mouse_registered;
   if (o.mouse_areas_included) mouse_.set_areas(std::move(o.mouse_areas));
   for (const MouseFunctionCall& c : o.mouse_calls) append_bounded(mouse_calls_, c, GaugeInstance::MouseCallLogKeep);
-  for (const std::string& w : o.warnings) host_.warn(w);
-  // Key events are performed once the routine that sent them has returned.
-  for (const SentKeyEvent& k : o.key_events) host_.send_key_event(k.id, k.value);
+  pass_on_warnings(o.warnings, routine);
+  // Key events are performed once the routine that sent them has returned,
+  // as many as the host performs in one call.
+  const size_t performed = std::min(o.key_events.size(), contain::KeyEventsPerformedPerCall);
+  for (size_t i = 0; i < performed; ++i) host_.send_key_event(o.key_events[i].id, o.key_events[i].value);
+  const uint64_t dropped = uint64_t(o.key_events.size() - performed) + o.key_events_dropped;
+  if (dropped > 0) {
+    if (key_events_dropped_ == 0)
+      host_.tell(module_.name() + ": " + routine + " sent " + std::to_string(performed + dropped) +
+                 " key events; the host performs at most " + std::to_string(contain::KeyEventsPerformedPerCall) +
+                 " per call and drops the rest (counted)");
+    key_events_dropped_ += dropped;
+    host_.count_dropped_key_events(dropped);
+  }
   return true;
+}
+
+void ContainedGauge::pass_on_warnings(const std::vector<std::string>& warnings, const char* routine) {
+  for (const std::string& w : warnings) {
+    if (!warnings_.remember(w)) continue;
+    if (warnings_told_ < WarningsToldPerGauge) {
+      ++warnings_told_;
+      host_.warn(w);
+      continue;
+    }
+    if (warnings_dropped_++ == 0)
+      host_.tell(module_.name() + ": " + routine + " said more than " + std::to_string(WarningsToldPerGauge) +
+                 " different warnings; the rest are counted, not told");
+  }
+}
+
+void ContainedGauge::stop(const std::string& cause) {
+  if (failed_) return;
+  pending_ = false;
+  kicked_ = false;
+  pass_on_output(true);
+  stop_worker();
+  fail(cause);
 }
 
 void ContainedGauge::call(Command command, const contain::CommandInput& input) {

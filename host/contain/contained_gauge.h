@@ -30,9 +30,16 @@
 //   goes to the host's warnings (stderr unless a listener takes them):
 //   "MODULE: ROUTINE crashed (SIGNAL)" or "MODULE: ROUTINE did not return
 //   within 250 ms". Every other gauge carries on.
+// - A response is copied out of the shared block once (its size read once,
+//   bounded by the block) and checked against the element descriptions
+//   taken at load before anything of it is used (contain::check_outputs).
+//   One that fails stops the gauge as a crash does: "MODULE: update handed
+//   back a bad display (element 3: needle angle is NaN)".
 // - Key events are performed by the host, in order, once the routine that
 //   sent them has returned (a mouse function's at once after the press,
-//   an update's after the whole panel's update).
+//   an update's after the whole panel's update): at most
+//   KeyEventsPerformedPerCall of one call, the rest dropped and counted
+//   (Host::key_events_dropped), which the gauge's module is told once.
 // - A worker dies with the host (PR_SET_PDEATHSIG) and is reaped when its
 //   gauge goes, so none is left behind; it runs in a session and process
 //   group of its own, held to limits and a system call filter
@@ -49,8 +56,9 @@
 #include <string>
 #include <vector>
 
-#include "host/contain/channel.h"
+#include "host/contain/protocol.h"
 #include "host/contain/worker_process.h"
+#include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_runner.h"
 #include "host/evaluate/host.h"
 
@@ -123,6 +131,17 @@ class ContainedGauge final : public GaugeRunner {
   bool failed() const override { return failed_; }
   const std::string& failure() const override { return failure_; }
   pid_t worker_pid() const { return worker_.pid(); }
+  // Stops the gauge from outside its routines (drawing its display failed),
+  // as a crash does: its worker goes and `cause` is told in one line.
+  void stop(const std::string& cause);
+
+  // What the gauge's worker said: each different warning is passed on once
+  // among the last WarningsKeptPerGauge; at most WarningsToldPerGauge are
+  // passed on in all, the rest are counted (told once).
+  static constexpr size_t WarningsKeptPerGauge = 64;
+  static constexpr size_t WarningsToldPerGauge = 256;
+  uint64_t warnings_dropped() const { return warnings_dropped_; }
+  uint64_t key_events_dropped() const { return key_events_dropped_; }
 
  private:
   void call(contain::Command command, const contain::CommandInput& input = {});
@@ -131,6 +150,7 @@ class ContainedGauge final : public GaugeRunner {
   // false when it is still running then.
   bool finish(Clock::time_point until = Clock::time_point::max());
   void fail(const std::string& cause);
+  void pass_on_warnings(const std::vector<std::string>& warnings, const char* routine);
   void stop_worker();
   // Passes on what the worker wrote on stdout and stderr, as warnings.
   void pass_on_output(bool final);
@@ -160,6 +180,12 @@ class ContainedGauge final : public GaugeRunner {
   bool mouse_registered_ = false;
   bool held_ = false;
   bool held_repeats_ = false;
+  // A response as copied out of the shared block, read and checked from here.
+  std::string response_;
+  RecentMessages warnings_{WarningsKeptPerGauge};
+  size_t warnings_told_ = 0;
+  uint64_t warnings_dropped_ = 0;
+  uint64_t key_events_dropped_ = 0;
 };
 
 }  // namespace panel

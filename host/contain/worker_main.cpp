@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "host/contain/channel.h"
 #include "host/contain/confinement.h"
+#include "host/contain/protocol.h"
+#include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_instance.h"
 
 using namespace panel;
@@ -60,12 +61,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   Host host(std::make_unique<NoSystems>());
+  // What a call said and sent, within what one response carries: the first
+  // warnings, each cut to length, and the first key events, the rest counted.
   std::vector<std::string> warnings;
-  host.on_warning = [&warnings](const std::string& w) { warnings.push_back(w); };
+  host.on_warning = [&warnings](const std::string& w) {
+    if (warnings.size() < MaxWarningsPerResponse) warnings.push_back(printable(w, MaxWarningBytes));
+  };
+  GaugeOutputs out;
+  host.on_key_event = [&out](const KeyEvent& k) {
+    if (out.key_events.size() < MaxKeyEventsPerResponse) out.key_events.push_back({k.id, k.value});
+    else ++out.key_events_dropped;
+  };
   GaugeInstance gauge(host, *module);
   tell_ready(channel, "");
 
-  GaugeOutputs out;
   std::string bytes;
   std::string last_areas, areas;
   uint64_t sent_version = UINT64_MAX;
@@ -83,6 +92,8 @@ int main(int argc, char** argv) {
     if (!read_input(std::string_view(channel.input, channel.input_size), input, host.state())) return 1;
     const uint64_t calls_before = gauge.mouse_function_call_count();
     host.forget_key_events();
+    out.key_events.clear();
+    out.key_events_dropped = 0;
     warnings.clear();
     switch (command) {
       case Command::Install: gauge.install(frame::HostParameter(input.parameter)); break;
@@ -105,12 +116,12 @@ int main(int argc, char** argv) {
     else out.display.clear();
     sent_version = gauge.display_version();
     out.display_version = gauge.display_version();
-    out.lookups = gauge.lookups();
-    out.key_events.clear();
-    for (const KeyEvent& k : host.key_events()) out.key_events.push_back({k.id, k.value});
-    // The calls this command made (the log keeps only the most recent ones).
+    const auto& lookups = gauge.lookups();
+    out.lookups.assign(lookups.begin(), lookups.begin() + std::ptrdiff_t(std::min(lookups.size(), MaxLookupsPerResponse)));
+    // The calls this command made, the most recent of them (the log keeps only those).
     const auto& calls = gauge.mouse_function_calls();
-    const size_t made = size_t(std::min<uint64_t>(gauge.mouse_function_call_count() - calls_before, calls.size()));
+    const size_t made = size_t(std::min<uint64_t>({gauge.mouse_function_call_count() - calls_before, calls.size(),
+                                                   MaxMouseCallsPerResponse}));
     out.mouse_calls.assign(calls.end() - std::ptrdiff_t(made), calls.end());
     out.mouse_registered = gauge.mouse_registered();
     // The areas travel only when they changed.

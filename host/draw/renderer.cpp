@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace panel {
 
@@ -83,6 +85,13 @@ cairo_surface_t* GaugeRenderer::prepared(int32_t id, bool transparent, Tint tint
   return surfaces_[key] = result;
 }
 
+cairo_surface_t* GaugeRenderer::resource_plus(int32_t id, int64_t step, bool transparent, Tint tint) {
+  // A bitmap id past the range of ids is no bitmap of the module.
+  const int64_t sum = int64_t(id) + step;
+  if (sum < INT32_MIN || sum > INT32_MAX) return nullptr;
+  return prepared(int32_t(sum), transparent, tint);
+}
+
 const GaugeRenderer::Font& GaugeRenderer::font(const char* face, uint32_t weight) {
   auto key = std::make_pair(std::string(face), weight >= 600);
   if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
@@ -159,9 +168,11 @@ void GaugeRenderer::draw_string(cairo_t* cr, const ElementDescription& e, const 
   cairo_fill(cr);
   cairo_restore(cr);
   earlier_boxes.push_back({x, y, w, h});
-  if (d.text.empty()) return;
+  // No more than the declared length is drawn, whatever the display says.
+  const size_t length = std::min<size_t>(d.text.size(), s.max_chars);
+  if (length == 0) return;
   const Font& f = font(s.font_face.c_str(), s.font_weight);
-  const TextGrid grid = lay_out_text(x, y, w, h, s.max_chars, d.text.size(), s.draw_text_flags, f.metrics);
+  const TextGrid grid = lay_out_text(x, y, w, h, s.max_chars, length, s.draw_text_flags, f.metrics);
   if (!(grid.em > 0)) return;
   cairo_save(cr);
   cairo_rectangle(cr, x, y, w, h);
@@ -169,12 +180,19 @@ void GaugeRenderer::draw_string(cairo_t* cr, const ElementDescription& e, const 
   cairo_set_font_face(cr, f.face);
   cairo_set_font_options(cr, font_options_);
   cairo_set_font_size(cr, grid.em);
-  for (size_t i = 0; i < d.text.size(); ++i) {
+  // Which characters are lit, marked once per range (its ends cut to the text).
+  std::vector<int> lit_from(length + 1, 0);
+  for (auto [first, last] : d.highlight) {
+    if (last < first || last < 0 || size_t(first) >= length) continue;
+    ++lit_from[size_t(std::max(first, 0))];
+    --lit_from[std::min(size_t(last) + 1, length)];
+  }
+  int ranges_here = 0;
+  for (size_t i = 0; i < length; ++i) {
+    ranges_here += lit_from[i];
     const std::string glyph = utf8_of(static_cast<unsigned char>(d.text[i]));
     if (glyph.empty() || glyph == " ") continue;
-    bool lit = false;
-    for (auto [first, last] : d.highlight)
-      if (int(i) >= first && int(i) <= last) lit = true;
+    const bool lit = ranges_here > 0;
     set_rgb(cr, lit ? s.highlight_rgb : s.foreground_rgb, tint);
     cairo_text_extents_t te;
     cairo_text_extents(cr, glyph.c_str(), &te);
@@ -208,7 +226,10 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
     const bool transparent = (e->image_flags & frame::ImageFlags::Transparent) != 0;
     const Tint tint = tint_for(e->image_flags, lighting);
     const double x = e->position.x * scale_, y = e->position.y * scale_;
-    switch (d.kind) {
+    // The kind, the bitmaps and the places come from the description taken
+    // at load; of the display only what it shows is read, and only within
+    // what drawing takes.
+    switch (e->kind) {
       case frame::ElementKind::StaticImage:
         if (cairo_surface_t* s = prepared(e->resource_id, transparent, tint)) {
           cairo_set_source_surface(cr, s, x, y);
@@ -216,18 +237,19 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
         }
         break;
       case frame::ElementKind::Icon:
-        if (!d.state) break;
-        if (cairo_surface_t* s = prepared(e->resource_id + *d.state, transparent, tint)) {
+        if (!d.state || *d.state < 0 || uint32_t(*d.state) >= e->state_count) break;
+        if (cairo_surface_t* s = resource_plus(e->resource_id, *d.state, transparent, tint)) {
           cairo_set_source_surface(cr, s, x, y);
           cairo_paint(cr);
         }
         break;
       case frame::ElementKind::Needle:
+        if (!std::isfinite(d.angle_deg)) break;
         if (cairo_surface_t* s = prepared(e->resource_id, transparent, tint)) {
           cairo_save(cr);
           cairo_translate(cr, x, y);
           // Needle bitmaps point to the right; the angle is measured from straight up.
-          cairo_rotate(cr, (d.angle_deg - 90.0) * M_PI / 180.0);
+          cairo_rotate(cr, (std::fmod(d.angle_deg, 360.0) - 90.0) * M_PI / 180.0);
           cairo_set_source_surface(cr, s, -e->pivot.x * scale_, -e->pivot.y * scale_);
           cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
           cairo_paint(cr);
@@ -239,12 +261,14 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
         break;
       case frame::ElementKind::MovingImage: {
         cairo_surface_t* strip = prepared(e->resource_id, transparent, tint);
-        cairo_surface_t* window = prepared(e->resource_id + frame::MovingImageMaskOffset, true, Tint::Day);
+        cairo_surface_t* window = resource_plus(e->resource_id, frame::MovingImageMaskOffset, true, Tint::Day);
         if (!strip || !window) break;
+        constexpr int Travel = 1 << 16;  // past any strip
+        const int ox = std::clamp(d.offset_x, -Travel, Travel), oy = std::clamp(d.offset_y, -Travel, Travel);
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_push_group(cr);
-        cairo_set_source_surface(cr, strip, -d.offset_x * scale_, -d.offset_y * scale_);
+        cairo_set_source_surface(cr, strip, -ox * scale_, -oy * scale_);
         cairo_paint(cr);
         cairo_pop_group_to_source(cr);
         cairo_mask_surface(cr, window, 0, 0);
@@ -267,7 +291,13 @@ bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>
     darken_for_night(cr, lighting);
   }
   renderer.draw(cr, display, lighting);
+  const cairo_status_t drawn = cairo_status(cr);
   cairo_destroy(cr);
+  if (drawn != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    error = module.name() + ": drawing failed (Cairo: " + cairo_status_to_string(drawn) + ")";
+    return false;
+  }
   cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {

@@ -32,12 +32,17 @@ class GaugeRenderer {
   int height_px() const;
 
   // Draws the gauge with its top-left corner at the current origin of `cr`,
-  // whose user space is device pixels.
+  // whose user space is device pixels. Kinds, bitmaps and places come from
+  // the module's descriptions; of the display only values within what
+  // drawing takes are drawn (an icon state within its count, a finite
+  // angle, a text within its declared length).
   void draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting);
 
  private:
   enum class Tint { Day, NightPanel, NightLuminous };
   cairo_surface_t* prepared(int32_t id, bool transparent, Tint tint);
+  // The bitmap `step` ids after `id`, or null when there is none.
+  cairo_surface_t* resource_plus(int32_t id, int64_t step, bool transparent, Tint tint);
   struct Font {
     cairo_font_face_t* face = nullptr;
     FontMetrics metrics;

@@ -1,5 +1,6 @@
 #include "calibration.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace panel {
@@ -44,7 +45,11 @@ double Calibration::angle_for(double value) const {
     bool inside = a <= b ? (value >= a && value <= b) : (value <= a && value >= b);
     if (!inside) continue;
     if (a == b) return angles_[i];
-    double t = (value - a) / (b - a);
+    // Halved first, so that rows as far apart as the largest numbers do not
+    // overflow: the fraction stays finite and within [0, 1].
+    const double span = b / 2 - a / 2;
+    if (span == 0) return angles_[i];
+    const double t = std::clamp((value / 2 - a / 2) / span, 0.0, 1.0);
     return angles_[i] + t * (angles_[i + 1] - angles_[i]);
   }
   // Outside every segment: the end row on the value's side of the scale.

@@ -12,7 +12,7 @@
 #include "frame/gauge.h"
 #include "host/evaluate/calibration.h"
 #include "host/evaluate/display.h"
-#include "host/evaluate/gauge_outputs.h"
+#include "host/contain/protocol.h"
 #include "host/evaluate/gauge_runner.h"
 #include "host/evaluate/host.h"
 #include "host/input/mouse.h"

@@ -10,7 +10,7 @@
 
 #include "frame/gauge.h"
 #include "host/evaluate/display.h"
-#include "host/evaluate/gauge_outputs.h"
+#include "host/contain/protocol.h"
 #include "host/input/mouse.h"
 #include "host/load/module_file.h"
 

@@ -12,6 +12,7 @@
 
 #include "frame/services.h"
 #include "host/aircraft/systems.h"
+#include "host/evaluate/bounded_log.h"
 
 namespace panel {
 
@@ -46,11 +47,19 @@ class Host {
   void forget_key_events() { key_events_.clear(); }
   // Called after every key event (the inspector's log listens here).
   std::function<void(const KeyEvent&)> on_key_event;
+  // Key events a gauge sent that the host did not perform (beyond what it
+  // performs per gauge and call), counted for the inspector and the probe.
+  void count_dropped_key_events(uint64_t n) { key_events_dropped_ += n; }
+  uint64_t key_events_dropped() const { return key_events_dropped_; }
 
   // Moves host time and the aircraft on.
   void advance(double dt_s);
 
-  // Where a module's problems at run time are told (once each).
+  // Where a module's problems at run time are told (once each, among the
+  // last WarningsRemembered different ones). Every line told is made
+  // printable first and cut to at most ToldBytes bytes.
+  static constexpr size_t WarningsRemembered = 1024;
+  static constexpr size_t ToldBytes = 2048;
   void warn(const std::string& message);
   // The same, told every time (a gauge that stops, a module reloaded).
   void tell(const std::string& message);
@@ -70,7 +79,8 @@ class Host {
   std::unique_ptr<Systems> systems_;
   std::vector<KeyEvent> key_events_;
   std::vector<GaugeInstance*> instances_;
-  std::vector<std::string> warned_;
+  RecentMessages warned_{WarningsRemembered};
+  uint64_t key_events_dropped_ = 0;
 };
 
 // While the host calls into a module, this says which host and gauge the

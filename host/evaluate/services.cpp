@@ -142,15 +142,14 @@ void Host::advance(double dt_s) {
 }
 
 void Host::warn(const std::string& message) {
-  if (std::find(warned_.begin(), warned_.end(), message) != warned_.end()) return;
-  warned_.push_back(message);
-  if (on_warning) on_warning(message);
-  else std::fprintf(stderr, "%s\n", message.c_str());
+  if (!warned_.remember(message)) return;
+  tell(message);
 }
 
 void Host::tell(const std::string& message) {
-  if (on_warning) on_warning(message);
-  else std::fprintf(stderr, "%s\n", message.c_str());
+  const std::string line = printable(message, ToldBytes);
+  if (on_warning) on_warning(line);
+  else std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void Host::attach(GaugeInstance* instance) {

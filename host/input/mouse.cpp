@@ -1,5 +1,7 @@
 #include "mouse.h"
 
+#include <vector>
+
 namespace panel {
 
 void MouseRouter::set_list(const frame::MouseArea* list, frame::Size declared, frame::Size shown) {
@@ -50,8 +52,26 @@ void MouseRouter::set_list(const frame::MouseArea* list, frame::Size declared, f
 void MouseRouter::set_areas(std::vector<ResolvedArea> areas) {
   areas_ = std::move(areas);
   roots_.clear();
-  for (size_t i = 0; i < areas_.size(); ++i)
-    if (areas_[i].parent < 0) roots_.push_back(int(i));
+  // Whatever the areas say, the walks end and stay in range: a parent comes
+  // before its area (the walk up goes to ever smaller indices), an inner area
+  // after it and names it as its parent (the walk down goes to ever larger
+  // ones). An area that breaks this is taken as an outer one, an inner
+  // index that does as none.
+  const int n = int(areas_.size());
+  for (int i = 0; i < n; ++i) {
+    ResolvedArea& a = areas_[size_t(i)];
+    if (a.parent < -1 || a.parent >= i) a.parent = -1;
+  }
+  for (int i = 0; i < n; ++i) {
+    ResolvedArea& a = areas_[size_t(i)];
+    int previous = i;
+    std::erase_if(a.inner, [&](int j) {
+      if (j <= previous || j >= n || areas_[size_t(j)].parent != i) return true;
+      previous = j;
+      return false;
+    });
+    if (a.parent < 0) roots_.push_back(i);
+  }
 }
 
 int MouseRouter::area_at(double x, double y) const {

@@ -35,7 +35,10 @@ class MouseRouter {
   // `declared` size and are scaled to a gauge shown at `shown` size; an empty
   // box stands for the whole of the area around it.
   void set_list(const frame::MouseArea* list, frame::Size declared, frame::Size shown);
-  // Takes areas resolved elsewhere (by a gauge's worker process), as `areas()` gave them.
+  // Takes areas resolved elsewhere (by a gauge's worker process), as `areas()`
+  // gave them. Areas that do not fit together (a parent after its area, an
+  // inner index out of range or of another area's child) are mended so that
+  // no walk loops or leaves the list.
   void set_areas(std::vector<ResolvedArea> areas);
   void clear() { areas_.clear(); roots_.clear(); }
   bool empty() const { return areas_.empty(); }

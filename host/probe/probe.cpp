@@ -255,6 +255,8 @@ nlohmann::ordered_json ProbeSession::report() const {
   const size_t first_event = key_events_.size() - std::min(key_events_.size(), Host::KeyEventLogKeep);
   for (size_t i = first_event; i < key_events_.size(); ++i) events.push_back({{"id", key_events_[i].id}, {"value", key_events_[i].value}});
   out["key_events"] = events;
+  // Key events beyond what the host performs in one call, when there were any.
+  if (host_->key_events_dropped() > 0) out["key_events_dropped"] = host_->key_events_dropped();
   auto calls = nlohmann::ordered_json::array();
   const std::vector<MouseFunctionCall>& called = gauge_->mouse_function_calls();
   for (size_t i = called.size() - std::min(called.size(), GaugeInstance::MouseCallLogKeep); i < called.size(); ++i)

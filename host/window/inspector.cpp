@@ -85,8 +85,13 @@ void Inspector::draw(PanelSession& session, WindowControls& controls, const std:
       draw_failures(session);
       ImGui::EndTabItem();
     }
-    char events_label[48];
-    std::snprintf(events_label, sizeof events_label, "Key events (%zu)###events", session.host().key_events().size());
+    char events_label[80];
+    const uint64_t dropped = session.host().key_events_dropped();
+    if (dropped > 0)
+      std::snprintf(events_label, sizeof events_label, "Key events (%zu, %llu dropped)###events",
+                    session.host().key_events().size(), static_cast<unsigned long long>(dropped));
+    else
+      std::snprintf(events_label, sizeof events_label, "Key events (%zu)###events", session.host().key_events().size());
     if (ImGui::BeginTabItem(events_label)) {
       draw_key_events(session);
       ImGui::EndTabItem();
