@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/evaluate/trial.h"
+#include "host/contain/described_module.h"
 #include "support.h"
 
 namespace panel {

@@ -14,7 +14,7 @@
 #include "frame/tokens.h"
 #include "host/compose/panel_session.h"
 #include "host/compose/panel_design.h"
-#include "host/evaluate/trial.h"
+#include "host/contain/described_module.h"
 #include "host/probe/probe.h"
 #include "hostile_values.h"
 #include "support.h"

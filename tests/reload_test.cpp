@@ -51,7 +51,7 @@ struct ReloadPanel {
     session = std::make_unique<PanelSession>(o);
   }
   const PanelView::Placed& gauge(size_t i) const { return *session->view().gauges()[i]; }
-  std::string gauge_name() const { return gauge(0).module ? gauge(0).module->gauge().gauge_name : ""; }
+  std::string gauge_name() const { return gauge(0).module ? gauge(0).module->gauge_name() : ""; }
 };
 
 TEST(Reload, AReplacedModuleIsInstalledAfreshAndTheRestGoesOn) {

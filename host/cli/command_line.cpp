@@ -38,6 +38,9 @@ CommandLine::CommandLine()
   probe_->add_flag("--systems", probe.systems, "Let the simulated aircraft answer key events (otherwise variables hold exactly what was set)");
   probe_->add_option("--do", probe.actions,
                      "Actions, in order: set:TOKEN=VALUE, fail:KEY, repair:KEY, select:ID, update[:N], dt:SECONDS, click:X,Y, hold:X,Y,SECONDS");
+  probe_->add_flag("--in-process", probe_in_process,
+                   "Run the gauge in this process, for a debugger (after its trial in a worker); otherwise it runs in a worker "
+                   "process of its own and a crash or hang is reported");
 
   render_ = app_.add_subcommand("render",
                                 "Draw one gauge after the actions given, or the whole panel of a layout at a moment of a "
@@ -90,6 +93,7 @@ int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std
     return ExitBadInput;
   }
   probe.module_dir = module_dir;
+  probe.contained = !probe_in_process;
   render.probe.module_dir = module_dir;
   window.module_dir = module_dir;
   render.at_given = render_->count("--at") > 0;

@@ -77,6 +77,7 @@ class CommandLine {
   std::vector<std::string> check_files;
   ProbeOptions probe;
   LiveProbeOptions live_probe;
+  bool probe_in_process = false;  // probe --in-process
   RenderOptions render;
   ProtocolOptions protocol;
 

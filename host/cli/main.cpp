@@ -10,6 +10,7 @@
 #include "host/cli/command_line.h"
 #include "host/compose/panel_session.h"
 #include "host/draw/png_file.h"
+#include "host/contain/described_module.h"
 #include "host/draw/renderer.h"
 #include "host/evaluate/resource_shortage.h"
 #include "host/flightgear/flightgear_source.h"
@@ -24,7 +25,7 @@
 namespace {
 
 using panel::ModuleError;
-using panel::ModuleFile;
+using panel::ModuleRecord;
 using panel::ProbeError;
 
 constexpr int ExitOk = 0;
@@ -64,24 +65,41 @@ std::string absolute_or_as_given(const std::string& path) {
   return ec ? path : absolute.string();
 }
 
+// Describes modules by workers of their own, a few at a time side by side,
+// and hands each to `each` in order (null with its problems when refused).
+// No module is opened in this process.
+void describe_each(const std::vector<std::string>& files,
+                   const std::function<void(const std::string&, const panel::DescribedModule*, const std::vector<std::string>&)>& each) {
+  constexpr size_t InFlight = 8;
+  std::vector<std::unique_ptr<panel::PendingModule>> pending;
+  size_t next = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    while (next < files.size() && next < i + InFlight) pending.push_back(std::make_unique<panel::PendingModule>(files[next++], false));
+    panel::PendingModule& p = *pending[i];
+    p.wait();
+    auto m = p.take_module();
+    each(files[i], m.get(), p.problems());
+    pending[i].reset();
+  }
+}
+
 int run_list(const std::string& dir_option) {
   const std::string dir = module_dir_or_default(dir_option);
   if (!usable_module_dir(dir)) return ExitBadInput;
   auto files = panel::find_module_files(dir);
   std::printf("%-20s %-24s %7s %9s %10s %8s\n", "module", "gauge", "header", "width mm", "background", "bitmaps");
   int refused = 0;
-  for (const std::string& path : files) {
-    try {
-      auto m = panel::open_tried_module(path);
-      const auto size = m->background_size();
-      const std::string bg = std::to_string(size.width) + " x " + std::to_string(size.height);
-      std::printf("%-20s %-24s %7u %9u %10s %8zu\n", m->name().c_str(), ("\"" + std::string(m->gauge().gauge_name) + "\"").c_str(),
-                  m->gauge().header_version, m->gauge().default_width_mm, bg.c_str(), m->bitmaps().size());
-    } catch (const ModuleError& e) {
-      error_line(e.what());
+  describe_each(files, [&](const std::string& path, const panel::DescribedModule* m, const std::vector<std::string>& problems) {
+    if (!m) {
+      error_line(panel::refusal_message(path, problems));
       ++refused;
+      return;
     }
-  }
+    const auto size = m->background_size();
+    const std::string bg = std::to_string(size.width) + " x " + std::to_string(size.height);
+    std::printf("%-20s %-24s %7u %9u %10s %8zu\n", m->name().c_str(), ("\"" + panel::one_line(m->gauge_name()) + "\"").c_str(),
+                m->header_version(), m->default_width_mm(), bg.c_str(), m->bitmaps().size());
+  });
   std::printf("%zu modules in %s", files.size() - size_t(refused), dir.c_str());
   if (refused) std::printf(", %d refused", refused);
   std::printf("\n");
@@ -90,19 +108,16 @@ int run_list(const std::string& dir_option) {
 
 int run_check(const std::vector<std::string>& files) {
   int status = ExitOk;
-  for (const std::string& path : files) {
-    const int shortages = panel::resource_shortages();
-    auto problems = panel::tried_problems(path);
-    if (problems.empty()) {
-      auto m = ModuleFile::open(path);
-      std::printf("%s: ok: gauge \"%s\", header version %u, %zu elements, %zu bitmaps\n", path.c_str(), m->gauge().gauge_name,
-                  m->gauge().header_version, m->elements().size(), m->bitmaps().size());
-      continue;
+  describe_each(files, [&](const std::string& path, const panel::DescribedModule* m, const std::vector<std::string>& problems) {
+    if (m) {
+      std::printf("%s: ok: gauge \"%s\", header version %u, %zu elements, %zu bitmaps\n", path.c_str(),
+                  panel::one_line(m->gauge_name()).c_str(), m->header_version(), m->element_count(), m->bitmaps().size());
+      return;
     }
     // A file that could not be tried for want of resources is no bad file.
-    status = panel::resource_shortages() != shortages ? ExitFailure : status == ExitFailure ? status : ExitBadInput;
+    status = panel::resource_shortages() > 0 ? ExitFailure : status == ExitFailure ? status : ExitBadInput;
     for (const std::string& p : problems) error_line(path + ": " + p);
-  }
+  });
   return status;
 }
 
@@ -111,7 +126,8 @@ int run_probe_command(const panel::ProbeOptions& options) {
     panel::ProbeSession session(options);
     session.run_all();
     std::cout << session.report().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    return unless_short_of_resources(ExitOk);
+    // A gauge that stopped has said why on stderr (the host's one line); its report says what was seen before.
+    return unless_short_of_resources(session.gauge().failed() ? ExitFailure : ExitOk);
   } catch (const ModuleError& e) {
     error_line(e.what());
   } catch (const ProbeError& e) {
@@ -137,7 +153,7 @@ std::string format_scale(double scale) {
 
 // Why one gauge at this scale would be too large a picture: its background
 // or any bitmap prepared at the scale.
-std::string gauge_picture_problem(const ModuleFile& m, double scale) {
+std::string gauge_picture_problem(const ModuleRecord& m, double scale) {
   const frame::Size bg = m.background_size();
   if (std::string p = panel::picture_size_problem(bg.width * scale, bg.height * scale); !p.empty()) return p;
   for (const auto& [id, bitmap] : m.bitmaps())
@@ -194,13 +210,13 @@ int render_all(const panel::RenderOptions& o) {
       p.module = file;
       p.contained = true;
       auto session = std::make_unique<panel::ProbeSession>(p);
-      if (std::string problem = gauge_picture_problem(session->module(), o.scale); !problem.empty()) {
-        error_line("--scale " + format_scale(o.scale) + ": " + session->module().name() + " would be " + problem);
+      if (std::string problem = gauge_picture_problem(session->record(), o.scale); !problem.empty()) {
+        error_line("--scale " + format_scale(o.scale) + ": " + session->record().name() + " would be " + problem);
         continue;
       }
       session->run_all();
       if (session->gauge().failed()) continue;  // the host has told why, in one line
-      auto renderer = std::make_unique<panel::GaugeRenderer>(session->module(), o.scale);
+      auto renderer = std::make_unique<panel::GaugeRenderer>(session->record(), o.scale);
       shots.push_back({std::move(session), std::move(renderer)});
     } catch (const std::exception& e) {
       error_line(e.what());
@@ -327,19 +343,19 @@ int run_render(const panel::RenderOptions& o) {
     panel::ProbeOptions contained = o.probe;
     contained.contained = true;
     panel::ProbeSession session(contained);
-    if (std::string problem = gauge_picture_problem(session.module(), o.scale); !problem.empty()) {
-      error_line("--scale " + format_scale(o.scale) + ": " + session.module().name() + " would be " + problem);
+    if (std::string problem = gauge_picture_problem(session.record(), o.scale); !problem.empty()) {
+      error_line("--scale " + format_scale(o.scale) + ": " + session.record().name() + " would be " + problem);
       return ExitBadInput;
     }
     session.run_all();
     if (session.gauge().failed()) return ExitFailure;  // the host has told why, in one line
     std::string error;
-    if (!panel::write_gauge_png(session.module(), session.gauge().display(), o.scale,
+    if (!panel::write_gauge_png(session.record(), session.gauge().display(), o.scale,
                                 render_lighting(o), o.transparent ? -1 : int64_t(GaugeBackdropRgb), o.out, error)) {
       error_line(error);
       return ExitFailure;
     }
-    std::printf("%s drawn into %s\n", session.module().name().c_str(), absolute_or_as_given(o.out).c_str());
+    std::printf("%s drawn into %s\n", session.record().name().c_str(), absolute_or_as_given(o.out).c_str());
     return unless_short_of_resources(ExitOk);
   } catch (const ModuleError& e) {
     error_line(e.what());

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "host/evaluate/trial.h"
+#include "host/contain/described_module.h"
 
 namespace panel {
 
@@ -13,14 +13,14 @@ PanelDesign design_of_all_modules(const std::string& module_dir) {
   constexpr double RowWidth = 1400, Gap = 16;
   double x = Gap, y = Gap, row_height = 0;
   for (const std::string& file : find_module_files(module_dir)) {
-    std::unique_ptr<ModuleFile> m;
+    std::unique_ptr<DescribedModule> m;
     try {
-      m = open_tried_module(file);
+      m = open_described_module(file);
     } catch (const ModuleError&) {
       continue;  // told when the panel loads it
     }
     const frame::Size bg = m->background_size();
-    const double w = m->gauge().default_width_mm * d.pixels_per_mm;
+    const double w = m->default_width_mm() * d.pixels_per_mm;
     const double h = bg.width > 0 ? w * bg.height / bg.width : w;
     if (x + w > RowWidth && x > Gap) {
       x = Gap;

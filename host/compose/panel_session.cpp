@@ -15,6 +15,7 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
   if (!options.scenario_path.empty()) scenario_ = load_scenario(options.scenario_path);
   host_ = std::make_unique<Host>(with_panel_behaviour(options.make_source ? options.make_source() : make_simulated_aircraft()));
   host_->on_warning = options.on_warning;
+  reload_beside_ = options.reload_beside;
   try {
     view_ = std::make_unique<PanelView>(*host_, design, dir, options.scale, options.contained);
   } catch (const LayoutError& e) {
@@ -35,23 +36,8 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
     if (token != 0 && seen.insert(token).second) bound_.push_back(token);
   };
   for (const auto& p : view_->gauges()) {
-    for (const ElementInfo& info : p->module->elements()) {
-      frame::ElementHeader* e = info.element;
-      switch (e->kind) {
-        case frame::ElementKind::Needle: add(reinterpret_cast<frame::NeedleElement*>(e)->variable.token); break;
-        case frame::ElementKind::Icon: add(reinterpret_cast<frame::IconElement*>(e)->variable.token); break;
-        case frame::ElementKind::String:
-          for (const frame::ModuleVar& v : reinterpret_cast<frame::StringElement*>(e)->variables) add(v.token);
-          break;
-        case frame::ElementKind::MovingImage: {
-          auto* m = reinterpret_cast<frame::MovingImageElement*>(e);
-          add(m->x.variable.token);
-          add(m->y.variable.token);
-          break;
-        }
-        default: break;
-      }
-    }
+    if (p->module)
+      for (uint32_t token : p->module->bound_tokens()) add(token);
     for (uint32_t token : p->gauge->lookups()) add(token);
   }
   host_->systems().bind(bound_);
@@ -60,8 +46,13 @@ PanelSession::PanelSession(const PanelSessionOptions& options) {
 int PanelSession::reload_replaced_modules() {
   if (!watcher_) return 0;
   int reloaded = 0;
-  for (const std::string& path : watcher_->replaced()) reloaded += view_->reload(path);
-  return reloaded;
+  // The replacements' trials run beside the panel, never holding up a step.
+  if (!reload_beside_) {
+    for (const std::string& path : watcher_->replaced()) reloaded += view_->reload(path);
+    return reloaded;
+  }
+  for (const std::string& path : watcher_->replaced()) view_->begin_reload(path);
+  return view_->finish_reloads();
 }
 
 PanelSession::~PanelSession() = default;

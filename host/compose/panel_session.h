@@ -29,6 +29,10 @@ struct PanelSessionOptions {
   bool contained = true;
   // Reload a module whose file is replaced while the panel runs.
   bool watch = false;
+  // Whether a step leaves a replacement's trial running beside the panel
+  // (its old gauge runs on, and a later step swaps the new one in) rather
+  // than waiting for it. The window's loop does; headless steps wait.
+  bool reload_beside = false;
   // Hears the host's warnings from the start, those said while the panel loads included.
   std::function<void(const std::string&)> on_warning{};
   // Makes the source of the aircraft's variables; empty: the simulated aircraft.
@@ -73,6 +77,7 @@ class PanelSession {
   std::unique_ptr<PanelView> view_;
   std::vector<uint32_t> bound_;
   std::unique_ptr<ModuleWatcher> watcher_;
+  bool reload_beside_ = false;
 };
 
 }  // namespace panel

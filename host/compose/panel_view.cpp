@@ -9,7 +9,7 @@
 #include "host/load/regular_file.h"
 #include "host/panel/layout.h"
 
-#include "host/evaluate/trial.h"
+
 #include "host/input/tooltips.h"
 
 namespace panel {
@@ -30,6 +30,8 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
   // A design that states its size is told too large before any module loads.
   if (design_.width > 0 && design_.height > 0) check_picture_size();
   std::vector<std::string> missing;
+  // Every module's worker is started first, so that their trials run side by side.
+  std::vector<std::pair<std::unique_ptr<Placed>, std::unique_ptr<PendingModule>>> starting;
   for (const GaugeSlot& g : design_.gauges) {
     auto p = std::make_unique<Placed>();
     p->placement = g;
@@ -39,9 +41,13 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
       continue;
     }
     p->path = path;
+    auto pending = std::make_unique<PendingModule>(path, contained_);
+    starting.emplace_back(std::move(p), std::move(pending));
+  }
+  for (auto& [p, pending] : starting) {
     try {
-      p->module = open_tried_module(path);
-      start_gauge(*p);
+      pending->wait();
+      start_gauge(*p, *pending);
     } catch (const ModuleError& e) {
       host_.warn(one_line(e.what()) + "; its place on the panel stays empty");
       p->module.reset();
@@ -87,18 +93,24 @@ void PanelView::place(Placed& p) const {
   p.y = g.y;
   p.width = g.width > 0      ? g.width
             : g.width_mm > 0 ? g.width_mm * design_.pixels_per_mm
-                             : p.module->gauge().default_width_mm * design_.pixels_per_mm;
+                             : p.module->default_width_mm() * design_.pixels_per_mm;
   p.height = g.height > 0 ? g.height : (bg.width > 0 ? p.width * bg.height / bg.width : p.width);
 }
 
-void PanelView::start_gauge(Placed& p) {
+void PanelView::start_gauge(Placed& p, PendingModule& pending) {
+  std::unique_ptr<DescribedModule> described = pending.take_module();
+  if (!described) throw ModuleError(refusal_message(p.path, pending.problems()));
   if (contained_) {
-    auto c = std::make_unique<ContainedGauge>(host_, *p.module);
+    auto c = std::make_unique<ContainedGauge>(host_, *described, pending.take_worker());
+    p.module = std::move(described);
     p.contained = c.get();
     p.gauge = std::move(c);
   } else {
+    // In this process on purpose: the copy that was tried is opened here.
+    auto file = ModuleFile::open(p.path, described->copy()->contents_path());
     p.contained = nullptr;
-    p.gauge = std::make_unique<GaugeInstance>(host_, *p.module);
+    p.gauge = std::make_unique<GaugeInstance>(host_, *file);
+    p.module = std::move(file);
   }
 }
 
@@ -191,7 +203,7 @@ class RefusedGauge final : public GaugeRunner {
   void draw() override {}
   void kill() override {}
   bool installed() const override { return false; }
-  const ModuleFile& module() const override { throw std::logic_error("a refused gauge has no module"); }
+  const ModuleRecord& module() const override { throw std::logic_error("a refused gauge has no module"); }
   Host& host() const override { return host_; }
   const std::vector<ElementDisplay>& display() const override { return display_; }
   uint64_t display_version() const override { return 1; }
@@ -218,41 +230,67 @@ class RefusedGauge final : public GaugeRunner {
 
 }  // namespace
 
-int PanelView::reload(const std::string& path) {
+void PanelView::begin_reload(const std::string& path) {
   std::error_code ec;
   const auto wanted = std::filesystem::weakly_canonical(path, ec);
-  int reloaded = 0;
   for (auto& p : placed_) {
     if (std::filesystem::weakly_canonical(p->path, ec) != wanted) continue;
-    if (pressed_ == p.get()) pressed_ = nullptr;
-    // The old gauge goes first: its kill routine runs (contained, within its
-    // limit), its worker ends, and the old file is closed, so that the new
-    // one is loaded afresh even where it was rewritten in place.
-    if (p->gauge && p->gauge->installed()) p->gauge->kill();
-    p->gauge.reset();
-    p->contained = nullptr;
-    p->renderer.reset();
-    p->module.reset();
-    try {
-      p->module = open_tried_module(p->path);
-      start_gauge(*p);
-      // Placed as at the start: where the layout leaves the size to the
-      // module, the new file's default width and proportions make it.
-      place(*p);
-      p->gauge->install();
-      make_renderer(*p);
-      ++reloaded;
-      host_.tell(one_line(p->path) + ": replaced; its gauge is installed afresh");
-    } catch (const ModuleError& e) {
-      p->module.reset();
-      host_.tell(one_line(e.what()) + "; the replacement is refused and its place marked");
-      p->gauge = std::make_unique<RefusedGauge>(host_, "its replacement was refused: " + one_line(e.what()));
+    // A replacement replaced again is described afresh: the older one's worker goes.
+    std::erase_if(reloads_, [&](const PendingReload& r) { return r.place == p.get(); });
+    reloads_.push_back({p.get(), std::make_unique<PendingModule>(p->path, contained_)});
+  }
+}
+
+int PanelView::finish_reloads() {
+  int reloaded = 0;
+  for (auto it = reloads_.begin(); it != reloads_.end();) {
+    if (!it->pending->poll()) {
+      ++it;
+      continue;
     }
-    p->drawn_version = UINT64_MAX;
-    // The place may have shrunk: what the old gauge covered is drawn afresh too.
-    frame_valid_ = false;
+    reloaded += swap_in(*it->place, *it->pending) ? 1 : 0;
+    it = reloads_.erase(it);
   }
   return reloaded;
+}
+
+int PanelView::reload(const std::string& path) {
+  begin_reload(path);
+  for (auto& r : reloads_) r.pending->wait();
+  return finish_reloads();
+}
+
+bool PanelView::swap_in(Placed& placed, PendingModule& pending) {
+  Placed* p = &placed;
+  if (pressed_ == p) pressed_ = nullptr;
+  // The old gauge goes first: its kill routine runs (contained, within its
+  // limit) and its worker ends.
+  if (p->gauge && p->gauge->installed()) p->gauge->kill();
+  p->gauge.reset();
+  p->contained = nullptr;
+  p->renderer.reset();
+  p->module.reset();
+  bool installed = false;
+  try {
+    start_gauge(*p, pending);
+    // Placed as at the start: where the layout leaves the size to the
+    // module, the new file's default width and proportions make it.
+    place(*p);
+    p->gauge->install();
+    make_renderer(*p);
+    host_.tell(one_line(p->path) + ": replaced; its gauge is installed afresh");
+    installed = true;
+  } catch (const ModuleError& e) {
+    p->gauge.reset();
+    p->contained = nullptr;
+    p->module.reset();
+    host_.tell(one_line(e.what()) + "; the replacement is refused and its place marked");
+    p->gauge = std::make_unique<RefusedGauge>(host_, "its replacement was refused: " + one_line(e.what()));
+  }
+  p->drawn_version = UINT64_MAX;
+  // The place may have shrunk: what the old gauge covered is drawn afresh too.
+  frame_valid_ = false;
+  return installed;
 }
 
 PanelView::Rect PanelView::device_rect(const Placed& p) const {

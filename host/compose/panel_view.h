@@ -14,6 +14,7 @@
 
 #include "host/draw/renderer.h"
 #include "host/contain/contained_gauge.h"
+#include "host/contain/described_module.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/host.h"
 #include "host/load/module_file.h"
@@ -107,13 +108,24 @@ class PanelView {
   // A replacement that fails its checks or trial is refused in one line
   // (through the host's warnings) and its place marked as failed. Returns
   // the number of gauges installed afresh.
+  // Waits for the replacement's trial.
   int reload(const std::string& path);
+  // The same in two halves, so that a window's loop never waits for a
+  // trial: begin_reload starts describing the new file (the old gauge runs
+  // on meanwhile), finish_reloads swaps in every replacement whose worker
+  // has described it (or refuses it) and never blocks. It returns the
+  // number of gauges installed afresh.
+  void begin_reload(const std::string& path);
+  int finish_reloads();
+  bool reloads_pending() const { return !reloads_.empty(); }
   bool contained() const { return contained_; }
 
   struct Placed {
     GaugeSlot placement;
     std::string path;  // the module file
-    std::unique_ptr<ModuleFile> module;
+    // What the host knows of the module: described by its worker when
+    // contained, else the module opened in this process (a ModuleFile).
+    std::unique_ptr<ModuleRecord> module;
     std::unique_ptr<GaugeRunner> gauge;
     ContainedGauge* contained = nullptr;  // the same gauge, when it runs in a worker
     std::unique_ptr<GaugeRenderer> renderer;
@@ -135,7 +147,10 @@ class PanelView {
   void make_renderer(Placed& p);
   // Where a gauge stands and how large, from its slot and its module.
   void place(Placed& p) const;
-  void start_gauge(Placed& p);
+  // Takes the described module and its worker into the place, or throws
+  // ModuleError when it was refused.
+  void start_gauge(Placed& p, PendingModule& pending);
+  bool swap_in(Placed& p, PendingModule& pending);
   void draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip);
   void draw_failed(cairo_t* cr, const Placed& p);
 
@@ -151,6 +166,11 @@ class PanelView {
   bool frame_valid_ = false;
   Placed* pressed_ = nullptr;
   double input_clock_s_ = 0;
+  struct PendingReload {
+    Placed* place;
+    std::unique_ptr<PendingModule> pending;
+  };
+  std::vector<PendingReload> reloads_;
 };
 
 }  // namespace panel

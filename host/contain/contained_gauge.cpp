@@ -10,12 +10,12 @@
 #include <filesystem>
 
 #include "host/contain/confinement.h"
+#include "host/contain/description.h"
 #include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/resource_shortage.h"
 #include "host/load/regular_file.h"
 
-extern char** environ;
 
 namespace panel {
 
@@ -25,22 +25,6 @@ using contain::Command;
 namespace {
 
 constexpr const char* WorkerName = "panel-gauge-worker";
-
-// Under the address sanitizer a worker's crash is the gauge's fault, to be
-// reported by the host in its one line, not by the sanitizer's handler. Nor
-// is its leak check run: a worker ends killed, and the check's way of
-// stopping the process (a traced child) is what the worker's filter refuses.
-std::vector<std::string> worker_environment() {
-  std::vector<std::string> env;
-  std::string asan = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0:detect_leaks=0";
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    if (entry.starts_with("ASAN_OPTIONS=")) asan = entry.substr(13) + ":" + asan;
-    else env.push_back(entry);
-  }
-  env.push_back("ASAN_OPTIONS=" + asan);
-  return env;
-}
 
 // Why a worker ended, as the gauge's line says it.
 std::string ending_cause(int status) {
@@ -66,7 +50,19 @@ std::string gauge_worker_path() {
 #endif
 }
 
-ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(host), module_(module) {
+ContainedGauge::ContainedGauge(Host& host, const ModuleRecord& module) : host_(host), module_(module) {
+  contain::ModuleWorker worker(module_.path(), module_.copy().get(), {.trial = false});
+  worker.wait();
+  adopt(worker);
+}
+
+ContainedGauge::ContainedGauge(Host& host, const ModuleRecord& module, std::unique_ptr<contain::ModuleWorker> worker)
+    : host_(host), module_(module) {
+  worker->wait();
+  adopt(*worker);
+}
+
+void ContainedGauge::adopt(contain::ModuleWorker& worker) {
   for (const ElementDescription& e : module_.descriptions()) {
     ElementDisplay d;
     d.index = e.index;
@@ -75,39 +71,29 @@ ContainedGauge::ContainedGauge(Host& host, const ModuleFile& module) : host_(hos
     d.resource = e.resource_id;
     display_.push_back(d);
   }
-  const int fd = memfd_create("gauge-channel", MFD_CLOEXEC);
-  if (fd < 0 || ftruncate(fd, sizeof(Channel)) != 0) {
-    const int error = errno;
-    note_if_resource_shortage(error);
-    if (fd >= 0) close(fd);
-    fail(std::string("could not be given a worker (") + std::strerror(error) + ")");
+  if (!worker.failure().empty()) {
+    fail("start", "", "could not be opened by its worker: " + worker.failure());
     return;
   }
-  void* map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) {
-    const int error = errno;
-    note_if_resource_shortage(error);
-    close(fd);
-    fail(std::string("could not be given a worker (") + std::strerror(error) + ")");
+  // The worker runs what the record describes, or nothing.
+  contain::ModuleDescription described;
+  if (!read_description(worker.description(), described)) {
+    fail("start", "", "its worker's description of it cannot be read");
     return;
   }
-  channel_ = new (map) Channel;
-  channel_->request.store(0);
-  channel_->response.store(~0u);
-  const std::string worker = gauge_worker_path();
-  const std::string problem = worker_.spawn(worker, {module_.path(), std::to_string(fd)}, worker_environment(), {fd});
-  close(fd);
-  if (!problem.empty()) {
-    fail(worker + ": cannot start the gauge's worker (" + problem + ")");
+  if (!described.problems.empty()) {
+    fail("start", "", "could not be opened by its worker: " + described.problems.front());
     return;
   }
-  // The worker is ready once it has opened the module: response goes to 0.
-  pending_ = true;
-  pending_command_ = Command::Install;
-  deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(WorkerStartLimit_ms);
-  finish();
-  if (!failed_ && channel_->error[0])
-    fail("could not be opened by its worker: " + std::string(channel_->error, strnlen(channel_->error, sizeof channel_->error)));
+  bool same = described.elements.size() == module_.descriptions().size() &&
+              described.mouse_areas == module_.declared_mouse_areas();
+  for (size_t i = 0; same && i < described.elements.size(); ++i) same = described.elements[i].element == module_.descriptions()[i];
+  if (!same) {
+    fail("start", "", "its worker describes it otherwise than its trial did");
+    return;
+  }
+  worker_ = std::move(worker.process());
+  channel_ = worker.take_channel();
 }
 
 ContainedGauge::~ContainedGauge() {
@@ -136,6 +122,13 @@ void ContainedGauge::pass_on_output(bool final) {
   }
   if (untold > 0 && output_lines_told_ < OutputLinesKept)
     host_.warn(module_.name() + ": output: " + std::to_string(untold) + " more lines not shown");
+}
+
+void ContainedGauge::fail(const std::string& routine, const std::string& short_cause, const std::string& cause) {
+  if (failed_) return;
+  stopped_routine_ = routine;
+  stopped_cause_ = short_cause;
+  fail(cause);
 }
 
 void ContainedGauge::fail(const std::string& cause) {
@@ -182,7 +175,7 @@ bool ContainedGauge::finish(Clock::time_point until) {
     if (worker_.ended(status)) {
       pass_on_output(true);
       stop_worker();
-      fail(std::string(routine) + " " + ending_cause(status));
+      fail(routine, contain::stop_cause(status), std::string(routine) + " " + ending_cause(status));
       return true;
     }
     const auto now = Clock::now();
@@ -190,9 +183,8 @@ bool ContainedGauge::finish(Clock::time_point until) {
     if (left <= std::chrono::nanoseconds(0)) {
       pass_on_output(true);
       stop_worker();
-      fail(pending_command_ == Command::Install && sequence_ == 0
-               ? "its worker did not start within " + std::to_string(WorkerStartLimit_ms / 1000) + " s"
-               : std::string(routine) + " did not return within " + std::to_string(RoutineLimit_ms) + " ms");
+      fail(routine, "no return within " + std::to_string(RoutineLimit_ms) + " ms",
+           std::string(routine) + " did not return within " + std::to_string(RoutineLimit_ms) + " ms");
       return true;
     }
     if (until <= now) return false;  // still running: looked for again later
@@ -203,13 +195,12 @@ bool ContainedGauge::finish(Clock::time_point until) {
   pending_ = false;
   kicked_ = false;
   pass_on_output(false);
-  if (sequence_ == 0) return true;  // the worker's start: nothing handed back yet
   // The worker may go on writing the block: its size is read once, the
   // response copied out once, and only the copy is read and checked.
   const uint32_t size = __atomic_load_n(&channel_->output_size, __ATOMIC_RELAXED);
   if (size > contain::OutputCapacity) {
     stop_worker();
-    fail(std::string(routine) + " handed back more than its worker's channel holds");
+    fail(routine, "outputs too large", std::string(routine) + " handed back more than its worker's channel holds");
     return true;
   }
   response_.assign(channel_->output, size);
@@ -219,7 +210,7 @@ bool ContainedGauge::finish(Clock::time_point until) {
   o.warnings.clear();
   if (!read_outputs(response_, o)) {
     stop_worker();
-    fail(std::string(routine) + " handed back outputs the host cannot read");
+    fail(routine, "outputs unreadable", std::string(routine) + " handed back outputs the host cannot read");
     return true;
   }
   if (const std::string problem = contain::check_outputs(o, module_.descriptions()); !problem.empty()) {

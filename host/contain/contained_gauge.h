@@ -5,14 +5,24 @@
 // The design:
 // - One worker per gauge: the `panel-gauge-worker` program, started with
 //   posix_spawn (fork+exec, so nothing of the host's threads or state is
-//   inherited), opens the module file itself, installs the gauge and runs
-//   every routine of it: lifecycle, element callbacks, mouse functions and
-//   the service calls they make. Service calls are answered inside the
-//   worker from the host's state as the command brought it: look-ups read
-//   that snapshot, key events are collected and handed back.
-// - The host keeps the module opened only to read its declarations (the
-//   element descriptions drawing uses, the bitmaps from the file's notes);
-//   it never calls a routine of a contained module.
+//   inherited; host/contain/worker_process.h, host/contain/module_worker.h),
+//   is handed the module's private copy (a sealed memory file the host read
+//   once, with its content hash; host/load/module_copy.h) and never the file
+//   itself. Before any of the module's code runs in it, it tries the module
+//   in a child of its own (host/evaluate/trial.h); then it confines itself,
+//   opens the copy, walks the declarations and sends their description
+//   (host/contain/description.h); then it installs the gauge and runs every
+//   routine of it: lifecycle, element callbacks, mouse functions and the
+//   service calls they make. Service calls are answered inside the worker
+//   from the host's state as the command brought it: look-ups read that
+//   snapshot, key events are collected and handed back.
+// - The host never opens a module (host/contain/described_module.h): it
+//   reads the bitmaps from the copy's notes, and takes the gauge's name,
+//   version, width, elements, bound tokens and declared mouse areas from the
+//   worker's description, checked as a module file is checked before
+//   anything uses it. The worker that described a module goes on to run its
+//   gauge, so the copy that was tried is the one that runs, and a gauge
+//   costs one worker. Bytes already tried (by hash) are not tried again.
 // - One shared-memory block per worker (a memfd mapped by both): the
 //   command and its input (every variable, the failures, the selection,
 //   the host time, a click's point), then the outputs in their serialised
@@ -57,6 +67,7 @@
 #include <vector>
 
 #include "host/contain/protocol.h"
+#include "host/contain/module_worker.h"
 #include "host/contain/worker_process.h"
 #include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_runner.h"
@@ -85,9 +96,13 @@ std::string gauge_worker_path();
 
 class ContainedGauge final : public GaugeRunner {
  public:
-  // Starts the worker, which opens the module file itself. A worker that
-  // cannot start leaves the gauge failed.
-  ContainedGauge(Host& host, const ModuleFile& module);
+  // Starts a worker for the module (its private copy, which was tried
+  // already), which opens the module itself. A worker that cannot start, or
+  // that describes the module otherwise than the record says, leaves the
+  // gauge failed.
+  ContainedGauge(Host& host, const ModuleRecord& module);
+  // Takes over the worker that described the module (and so tried it).
+  ContainedGauge(Host& host, const ModuleRecord& module, std::unique_ptr<contain::ModuleWorker> worker);
   ~ContainedGauge() override;
   ContainedGauge(const ContainedGauge&) = delete;
   ContainedGauge& operator=(const ContainedGauge&) = delete;
@@ -112,7 +127,7 @@ class ContainedGauge final : public GaugeRunner {
   // Whether a frame or routine is still running in the worker.
   bool busy() const { return pending_; }
 
-  const ModuleFile& module() const override { return module_; }
+  const ModuleRecord& module() const override { return module_; }
   Host& host() const override { return host_; }
   const std::vector<ElementDisplay>& display() const override { return display_; }
   uint64_t display_version() const override { return display_version_; }
@@ -130,6 +145,11 @@ class ContainedGauge final : public GaugeRunner {
 
   bool failed() const override { return failed_; }
   const std::string& failure() const override { return failure_; }
+  // Once failed: the routine that was running ("update"; "start" when the
+  // worker never ran one) and the cause in short ("SIGSEGV", "exit status 0",
+  // "no return within 250 ms").
+  const std::string& stopped_routine() const { return stopped_routine_; }
+  const std::string& stopped_cause() const { return stopped_cause_; }
   pid_t worker_pid() const { return worker_.pid(); }
   // Stops the gauge from outside its routines (drawing its display failed),
   // as a crash does: its worker goes and `cause` is told in one line.
@@ -151,12 +171,14 @@ class ContainedGauge final : public GaugeRunner {
   bool finish(Clock::time_point until = Clock::time_point::max());
   void fail(const std::string& cause);
   void pass_on_warnings(const std::vector<std::string>& warnings, const char* routine);
+  void fail(const std::string& routine, const std::string& short_cause, const std::string& cause);
+  void adopt(contain::ModuleWorker& worker);
   void stop_worker();
   // Passes on what the worker wrote on stdout and stderr, as warnings.
   void pass_on_output(bool final);
 
   Host& host_;
-  const ModuleFile& module_;
+  const ModuleRecord& module_;
   contain::WorkerProcess worker_;
   size_t output_lines_told_ = 0;
   bool kicked_ = false;  // the pending routine is this frame's
@@ -170,6 +192,7 @@ class ContainedGauge final : public GaugeRunner {
   bool installed_ = false;
   bool failed_ = false;
   std::string failure_;
+  std::string stopped_routine_, stopped_cause_;
   std::vector<ElementDisplay> display_;
   uint64_t display_version_ = 0;
   uint64_t worker_display_version_ = UINT64_MAX;

@@ -1,6 +1,13 @@
-// The worker program of a contained gauge: opens one module file, runs its
-// gauge on the commands the host leaves in the shared block, and hands back
-// the outputs. See contained_gauge.h for the design.
+// The worker program of a contained gauge: tries one module (in a child of
+// its own, before any of the module's code runs here), confines itself,
+// opens the module, describes it to the host, runs its gauge on the
+// commands the host leaves in the shared block, and hands back the outputs.
+// See contained_gauge.h for the design.
+//
+//   panel-gauge-worker MODULE_FILE CHANNEL_FD [--contents PATH] [--trial WALL_S CPU_S MEMORY_BYTES] [--describe-only]
+//
+// MODULE_FILE names the module in messages; its bytes are read from PATH
+// (the host's private copy, "/proc/self/fd/N", passed down) when given.
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -16,7 +23,9 @@
 #include "host/contain/confinement.h"
 #include "host/contain/protocol.h"
 #include "host/evaluate/bounded_log.h"
+#include "host/contain/description.h"
 #include "host/evaluate/gauge_instance.h"
+#include "host/evaluate/trial.h"
 
 using namespace panel;
 using namespace panel::contain;
@@ -29,11 +38,57 @@ void tell_ready(Channel& channel, const std::string& error) {
   futex_wake(channel.response);
 }
 
+// The description (or the problems that stopped the worker) goes in the
+// output area as the worker says it is ready.
+void tell_described(Channel& channel, const ModuleDescription& description) {
+  std::string bytes;
+  write_description(bytes, description);
+  if (bytes.size() > OutputCapacity) {
+    ModuleDescription too_large;
+    too_large.problems = {"its description is larger than its worker's channel holds"};
+    bytes.clear();
+    write_description(bytes, too_large);
+  }
+  std::memcpy(channel.output, bytes.data(), bytes.size());
+  channel.output_size = uint32_t(bytes.size());
+  tell_ready(channel, "");
+}
+
+// The descriptor a "/proc/self/fd/N" path names; -1 for any other path.
+int descriptor_of(const std::string& path) {
+  constexpr std::string_view Prefix = "/proc/self/fd/";
+  if (!path.starts_with(Prefix) || path.size() == Prefix.size()) return -1;
+  int fd = 0;
+  for (char c : path.substr(Prefix.size())) {
+    if (c < '0' || c > '9' || fd > 100000) return -1;
+    fd = fd * 10 + (c - '0');
+  }
+  return fd;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s MODULE_FILE CHANNEL_FD (started by the panel, one per gauge)\n", argv[0]);
+  std::string contents;
+  bool trial = false, describe_only = false;
+  TrialLimits limits;
+  bool usage_ok = argc >= 3;
+  for (int i = 3; usage_ok && i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--contents" && i + 1 < argc) contents = argv[++i];
+    else if (arg == "--trial" && i + 3 < argc) {
+      trial = true;
+      limits.wall_s = std::atof(argv[++i]);
+      limits.cpu_s = std::atof(argv[++i]);
+      limits.memory_bytes = size_t(std::strtoull(argv[++i], nullptr, 10));
+    } else if (arg == "--describe-only") describe_only = true;
+    else usage_ok = false;
+  }
+  if (!usage_ok) {
+    std::fprintf(stderr,
+                 "usage: %s MODULE_FILE CHANNEL_FD [--contents PATH] [--trial WALL_S CPU_S MEMORY_BYTES] [--describe-only] "
+                 "(started by the panel, one per gauge)\n",
+                 argv[0]);
     return 2;
   }
   // The worker never outlives the host.
@@ -42,24 +97,45 @@ int main(int argc, char** argv) {
   void* map = mmap(nullptr, sizeof(Channel), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (map == MAP_FAILED) return 1;
   close(fd);
-  // Nothing else the host had open is the worker's business.
-  close_range(3, ~0u, 0);
+  // Nothing else the host had open is the worker's business, but for the
+  // module's copy it passed down.
+  if (const int keep = descriptor_of(contents); keep >= 3) {
+    if (keep > 3) close_range(3, unsigned(keep - 1), 0);
+    close_range(unsigned(keep + 1), ~0u, 0);
+  } else {
+    close_range(3, ~0u, 0);
+  }
   if (getppid() == 1) return 1;
   Channel& channel = *static_cast<Channel*>(map);
-  // Held to its limits before any code of the module runs.
+  const std::string source = contents.empty() ? std::string(argv[1]) : contents;
+  ModuleDescription refused;
+  if (trial) {
+    // No code of the module has run in this process yet: the trial forks it
+    // (this process is single-threaded until the module is loaded), and the
+    // child confines itself as this process does below.
+    refused.problems = trial_in_child(argv[1], contents, limits, [&source] {
+      bool landlock = false;
+      return confine_worker(source, landlock);
+    });
+    if (!refused.problems.empty()) {
+      tell_described(channel, refused);
+      return 1;
+    }
+  }
+  // Held to its limits before any code of the module runs here.
   bool landlock = false;
-  if (std::string problem = confine_worker(argv[1], landlock); !problem.empty()) {
-    tell_ready(channel, problem);
+  if (std::string problem = confine_worker(source, landlock); !problem.empty()) {
+    refused.problems = {problem};
+    tell_described(channel, refused);
     return 1;
   }
-
-  std::unique_ptr<ModuleFile> module;
-  try {
-    module = ModuleFile::open(argv[1]);
-  } catch (const ModuleError& e) {
-    tell_ready(channel, e.what());
+  std::unique_ptr<ModuleFile> module = ModuleFile::open(argv[1], contents, refused.problems);
+  if (!module) {
+    tell_described(channel, refused);
     return 1;
   }
+  tell_described(channel, describe(*module));
+  if (describe_only) return 0;
   Host host(std::make_unique<NoSystems>());
   // What a call said and sent, within what one response carries: the first
   // warnings, each cut to length, and the first key events, the rest counted.
@@ -73,7 +149,6 @@ int main(int argc, char** argv) {
     else ++out.key_events_dropped;
   };
   GaugeInstance gauge(host, *module);
-  tell_ready(channel, "");
 
   std::string bytes;
   std::string last_areas, areas;

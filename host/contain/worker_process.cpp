@@ -147,4 +147,17 @@ std::string ending_cause(int status) {
   return "stopped its worker";
 }
 
+WorkerProcess& WorkerProcess::operator=(WorkerProcess&& other) noexcept {
+  if (this == &other) return *this;
+  stop();
+  if (output_ >= 0) close(output_);
+  pid_ = other.pid_;
+  output_ = other.output_;
+  partial_ = std::move(other.partial_);
+  other.pid_ = -1;
+  other.output_ = -1;
+  other.partial_.clear();
+  return *this;
+}
+
 }  // namespace panel::contain

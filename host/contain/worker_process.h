@@ -34,6 +34,9 @@ class WorkerProcess {
   ~WorkerProcess();  // stops the worker
   WorkerProcess(const WorkerProcess&) = delete;
   WorkerProcess& operator=(const WorkerProcess&) = delete;
+  // Takes over `other`'s worker (stopping this one's first): the worker
+  // that described a module goes on to run its gauge.
+  WorkerProcess& operator=(WorkerProcess&& other) noexcept;
 
   // Starts `program` with `args` (after argv[0]) and the host's environment
   // as `environment` gives it (empty: the host's own). The descriptors in

@@ -20,7 +20,7 @@ void set_rgb(cairo_t* cr, uint32_t rgb, const double* tint = nullptr) {
 
 }  // namespace
 
-GaugeRenderer::GaugeRenderer(const ModuleFile& module, double scale)
+GaugeRenderer::GaugeRenderer(const ModuleRecord& module, double scale)
     : module_(module), scale_(scale > 0 ? scale : 1.0), font_options_(cairo_font_options_create()) {
   // Each glyph is placed by its cell, so no advance needs rounding to pixels.
   cairo_font_options_set_hint_metrics(font_options_, CAIRO_HINT_METRICS_OFF);
@@ -279,7 +279,7 @@ void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display
   }
 }
 
-bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
+bool write_gauge_png(const ModuleRecord& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
                      int64_t backdrop, const std::string& path, std::string& error) {
   GaugeRenderer renderer(module, scale);
   const int w = std::max(1, renderer.width_px()), h = std::max(1, renderer.height_px());

@@ -22,7 +22,7 @@ namespace panel {
 class GaugeRenderer {
  public:
   // `scale` is device pixels per background pixel.
-  GaugeRenderer(const ModuleFile& module, double scale);
+  GaugeRenderer(const ModuleRecord& module, double scale);
   ~GaugeRenderer();
   GaugeRenderer(const GaugeRenderer&) = delete;
   GaugeRenderer& operator=(const GaugeRenderer&) = delete;
@@ -55,7 +55,7 @@ class GaugeRenderer {
   void draw_string(cairo_t* cr, const ElementDescription& e, const ElementDisplay& d, Lighting lighting,
                    std::vector<Box>& earlier_boxes);
 
-  const ModuleFile& module_;
+  const ModuleRecord& module_;
   double scale_;
   std::map<std::tuple<int32_t, bool, Tint>, cairo_surface_t*> surfaces_;
   Lighting lighting_;  // the lighting the NightPanel and NightLuminous surfaces were made for
@@ -66,7 +66,7 @@ class GaugeRenderer {
 // A whole gauge as a picture: drawn over `backdrop` (0xRRGGBB, or transparent
 // when negative; darkened at night like the panel around it), written to a
 // PNG file. Returns false and says why on failure.
-bool write_gauge_png(const ModuleFile& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
+bool write_gauge_png(const ModuleRecord& module, const std::vector<ElementDisplay>& display, double scale, Lighting lighting,
                      int64_t backdrop, const std::string& path, std::string& error);
 
 }  // namespace panel

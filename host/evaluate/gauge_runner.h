@@ -31,7 +31,7 @@ class GaugeRunner {
   virtual void kill() = 0;
   virtual bool installed() const = 0;
 
-  virtual const ModuleFile& module() const = 0;
+  virtual const ModuleRecord& module() const = 0;
   virtual Host& host() const = 0;
   virtual const std::vector<ElementDisplay>& display() const = 0;
   // Grows whenever an update changes what the gauge shows (or it fails).

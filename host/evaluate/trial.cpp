@@ -34,10 +34,10 @@ constexpr size_t MaxChildOutput = 64 * 1024;
 constexpr int WatchInterval_ms = 10;
 
 // What the child does: everything the host does with a module at first.
-std::vector<std::string> trial_in_this_process(const std::string& path) {
-  std::vector<std::string> problems = ModuleFile::problems(path);
-  if (!problems.empty()) return problems;
-  auto module = ModuleFile::open(path);
+std::vector<std::string> trial_in_this_process(const std::string& path, const std::string& contents) {
+  std::vector<std::string> problems;
+  auto module = ModuleFile::open(path, contents, problems);
+  if (!module) return problems;
   // What the gauge says while it runs is told again when it runs for real.
   Host host(std::make_unique<NoSystems>());
   host.on_warning = [](const std::string&) {};
@@ -130,9 +130,8 @@ std::string seconds(double s) {
 
 }  // namespace
 
-std::vector<std::string> tried_problems(const std::string& path, const TrialLimits& limits) {
-  // What the file alone shows needs no child: such a file never runs.
-  if (std::string problem = ModuleFile::file_problem(path); !problem.empty()) return {problem};
+std::vector<std::string> trial_in_child(const std::string& path, const std::string& contents, const TrialLimits& limits,
+                                        const std::function<std::string()>& confine) {
   int report_pipe[2], error_pipe[2];
   if (pipe2(report_pipe, O_CLOEXEC) != 0) {
     note_if_resource_shortage(errno);
@@ -155,8 +154,8 @@ std::vector<std::string> tried_problems(const std::string& path, const TrialLimi
     return {"cannot be tried (no child process: " + std::string(std::strerror(error)) + ")"};
   }
   if (pid == 0) {
-    // Its own process group, so that anything it starts ends with it.
-    setpgid(0, 0);
+    // Its own session and process group, so that anything it starts ends with it.
+    setsid();
     limit_this_process(limits);
     // What the loader or the module says on its way down comes back to the
     // host, which tells it in its own one line.
@@ -164,12 +163,13 @@ std::vector<std::string> tried_problems(const std::string& path, const TrialLimi
     close(error_pipe[0]);
     dup2(error_pipe[1], STDERR_FILENO);
     std::string report;
-    for (const std::string& p : trial_in_this_process(path)) report += one_line(p) + '\n';
+    if (std::string problem = confine ? confine() : ""; !problem.empty()) report += one_line("cannot be tried: " + problem) + '\n';
+    else
+      for (const std::string& p : trial_in_this_process(path, contents)) report += one_line(p) + '\n';
     report += std::string(FinishedLine) + '\n';
     write_all(report_pipe[1], report);
     _exit(0);
   }
-  setpgid(pid, pid);
   close(report_pipe[1]);
   close(error_pipe[1]);
   ChildOutput outputs[2] = {{report_pipe[0], {}}, {error_pipe[0], {}}};
@@ -244,39 +244,6 @@ std::vector<std::string> tried_problems(const std::string& path, const TrialLimi
     problems.push_back(with_output("stops the host when loaded or run (exit status " + std::to_string(code) + " before its trial finished)"));
   }
   return problems;
-}
-
-std::vector<std::string> tried_problems_once(const std::string& path) {
-  // A file is known by its identity and its change time: the same file is
-  // tried once however often it is asked for (a panel that places every
-  // module in rows opens each one twice), and a replaced file is tried afresh.
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return tried_problems(path);
-  using Key = std::tuple<std::string, dev_t, ino_t, off_t, int64_t, int64_t>;
-  const Key key{path, st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)};
-  static std::mutex mutex;
-  static std::map<Key, std::vector<std::string>> tried;
-  {
-    std::lock_guard lock(mutex);
-    if (auto it = tried.find(key); it != tried.end()) return it->second;
-  }
-  const int shortages = resource_shortages();
-  auto problems = tried_problems(path);
-  // A trial that could not run for want of resources says nothing of the file: it is tried again next time.
-  if (resource_shortages() != shortages) return problems;
-  std::lock_guard lock(mutex);
-  tried[key] = problems;
-  return problems;
-}
-
-std::unique_ptr<ModuleFile> open_tried_module(const std::string& path) {
-  auto problems = tried_problems_once(path);
-  if (!problems.empty()) {
-    std::string message = path + ": " + problems.front();
-    if (problems.size() > 1) message += " (and " + std::to_string(problems.size() - 1) + " more problems)";
-    throw ModuleError(message);
-  }
-  return ModuleFile::open(path);
 }
 
 }  // namespace panel

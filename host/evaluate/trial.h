@@ -1,19 +1,17 @@
 // Trying a module before the host relies on it. A corrupt library can crash
 // the dynamic loader, its load-time code can end the process, loop or eat
-// memory, or its routines can crash on their first call; none of that may
-// take the host down or stop it. So a module file is first checked from the
-// file alone (no code of it runs), then opened, checked and run through
-// install, one update, draw and kill in a child process held to a time and
-// memory limit, and only a module whose child reports that it finished is
-// loaded for real.
+// memory, or its routines can crash on their first call. None of it runs in
+// the host: a module's worker (host/contain/worker_main.cpp), before it
+// loads the module itself, runs the trial in a child of its own held to a
+// time and memory limit: the module opened, checked and run through
+// install, one update, draw and kill. Only a module whose child reports that
+// it finished is loaded by the worker and described to the host.
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
-
-#include "host/load/module_file.h"
 
 namespace panel {
 
@@ -22,20 +20,17 @@ namespace panel {
 struct TrialLimits {
   double wall_s = 10;                 // from the fork until the child's report is in
   double cpu_s = 3;                   // processor time of the child
-  size_t memory_bytes = size_t(1) << 30;  // resident memory beyond what the host holds at the fork
+  size_t memory_bytes = size_t(1) << 30;  // resident memory beyond what the worker holds at the fork
 };
 
-// Every problem of the module file, found in a child process; a crash, an
-// exit without a report, or a limit reached there is one more problem.
-// Empty for a good module.
-std::vector<std::string> tried_problems(const std::string& path, const TrialLimits& limits = {});
-
-// The same, remembered for as long as the file stays the same (same file,
-// size and change time): a file is tried once per process.
-std::vector<std::string> tried_problems_once(const std::string& path);
-
-// Opens a module that passed its trial (tried once per file, as above). Throws ModuleError naming the file
-// and the first problem.
-std::unique_ptr<ModuleFile> open_tried_module(const std::string& path);
+// In a worker, before any code of the module runs there: every problem of
+// the module (`path` names it, its bytes are read from `contents`), found in
+// a child process; a crash, an exit without a report, or a limit reached
+// there is one more problem. Empty for a good module. Forks the calling
+// process, which must be a worker's, single-threaded and without module code.
+// `confine` runs in the child before it opens the module (the worker's own
+// confinement); what it returns is a problem.
+std::vector<std::string> trial_in_child(const std::string& path, const std::string& contents, const TrialLimits& limits,
+                                        const std::function<std::string()>& confine);
 
 }  // namespace panel

@@ -21,6 +21,7 @@
 #include <set>
 #include <string_view>
 
+#include "host/load/module_copy.h"
 #include "host/load/regular_file.h"
 
 namespace panel {
@@ -48,11 +49,6 @@ const T* nth(const T* list, size_t i) {
   return reinterpret_cast<const T*>(reinterpret_cast<uintptr_t>(list) + i * sizeof(T));
 }
 
-std::string file_stem(const std::string& path) {
-  std::string stem = std::filesystem::path(path).filename().string();
-  if (stem.size() > 3 && stem.ends_with(".so")) stem.resize(stem.size() - 3);
-  return stem;
-}
 
 // A module file larger than this is no gauge module (a whole panel's modules
 // together are a few megabytes).
@@ -186,59 +182,15 @@ struct PhdrSearch {
   std::vector<std::tuple<uintptr_t, uintptr_t, uint32_t>>* loads;
 };
 
-// The note segments of a module file as they lie on disk: the bitmaps are
-// read from the file itself, so nothing of the loaded image (which the
-// module's code may change) is trusted for them. The header was checked
-// before, so every segment lies inside the file.
-// The whole file copied into anonymous memory; -1 when it cannot be read.
-int private_copy(const std::string& path) {
-  // Opened without waiting and held to the checks' limits, as the file
-  // may have been replaced since it was checked.
-  const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return -1;
-  struct stat st {};
-  if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > MaxModuleFileBytes) {
-    close(in);
-    return -1;
-  }
-  const int out = memfd_create("module", MFD_CLOEXEC);
-  bool ok = out >= 0;
-  char buffer[65536];
-  uint64_t copied = 0;
-  while (ok) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    copied += uint64_t(n);
-    if (copied > MaxModuleFileBytes) {
-      ok = false;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = write(out, buffer + done, size_t(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      ok = w > 0;
-      if (ok) done += w;
-    }
-  }
-  close(in);
-  if (!ok) {
-    if (out >= 0) close(out);
-    return -1;
-  }
-  return out;
-}
-
-// The private copies in use, by the identity of the file they copy (its
-// path, device, inode, size and change time). A copy stays open as long as
-// a module loaded from it is: the loader knows an image by the name it was
-// opened under ("/proc/self/fd/N"), so that name must not come back for
-// another file while this one is loaded, and must come back for the same one.
+// The private copies in use, by the module they copy (its path and the
+// content hash of its bytes). A copy stays open as long as a module loaded
+// from it is: the loader knows an image by the name it was opened under
+// ("/proc/self/fd/N"), so that name must not come back for another file
+// while this one is loaded. The same bytes opened again under the same path
+// while loaded share the copy, and so the loaded image and its module state,
+// as one loaded module.
 struct SharedCopy {
-  int fd;
+  std::shared_ptr<const ModuleCopy> copy;
   int users;
 };
 // Never destroyed: a module still open while the program ends (a static one)
@@ -252,34 +204,32 @@ std::map<std::string, SharedCopy>& copies() {
   return *in_use;
 }
 
-int acquire_copy(const std::string& path, std::string& key) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return -1;
-  key = path + "|" + std::to_string(st.st_dev) + "|" + std::to_string(st.st_ino) + "|" + std::to_string(st.st_size) +
-        "|" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+int acquire_copy(const std::string& path, const std::string& source, std::string& key) {
+  std::string problem;
+  auto copy = ModuleCopy::make(source, problem);
+  if (!copy) return -1;
+  key = path + "|" + copy->hash();
   std::lock_guard lock(copies_mutex());
   auto it = copies().find(key);
   if (it != copies().end()) {
     ++it->second.users;
-    return it->second.fd;
+    return it->second.copy->fd();
   }
-  const int fd = private_copy(path);
-  if (fd < 0) {
-    key.clear();
-    return -1;
-  }
-  copies()[key] = {fd, 1};
-  return fd;
+  copies()[key] = {copy, 1};
+  return copy->fd();
 }
 
 void release_copy(const std::string& key) {
   std::lock_guard lock(copies_mutex());
   auto it = copies().find(key);
   if (it == copies().end() || --it->second.users > 0) return;
-  close(it->second.fd);
   copies().erase(it);
 }
 
+// The note segments of a module file as they lie on disk: the bitmaps are
+// read from the file itself, so nothing of the loaded image (which the
+// module's code may change) is trusted for them. The header was checked
+// before, so every segment lies inside the file.
 std::vector<std::string> read_file_notes(const std::string& path) {
   std::vector<std::string> notes;
   std::ifstream f(path, std::ios::binary);
@@ -366,26 +316,17 @@ bool ModuleFile::executable(const void* fn) const {
   return false;
 }
 
-const Bitmap* ModuleFile::bitmap(int32_t id) const {
-  auto it = bitmaps_.find(id);
-  return it == bitmaps_.end() ? nullptr : &it->second;
-}
-
-frame::Size ModuleFile::background_size() const {
-  const Bitmap* b = descriptions_.empty() ? nullptr : bitmap(descriptions_.front().resource_id);
-  return b ? frame::Size{b->width, b->height} : frame::Size{0, 0};
-}
-
 ModuleFile::~ModuleFile() {
   if (handle_) dlclose(handle_);
   if (!copy_key_.empty()) release_copy(copy_key_);
 }
 
-std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path) {
+std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, const std::string& contents) {
   std::unique_ptr<ModuleFile> module(new ModuleFile);
   std::vector<std::string> found;
   module->path_ = path;
-  module->name_ = file_stem(path);
+  module->contents_ = contents;
+  module->name_ = module_stem(path);
   module->collect_problems(found);
   if (!found.empty()) {
     std::string message = path + ": " + found.front();
@@ -395,17 +336,31 @@ std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path) {
   return module;
 }
 
-std::vector<std::string> ModuleFile::problems(const std::string& path) {
+std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& path, const std::string& contents,
+                                             std::vector<std::string>& problems) {
+  std::unique_ptr<ModuleFile> module(new ModuleFile);
+  module->path_ = path;
+  module->name_ = module_stem(path);
+  module->contents_ = contents;
+  problems.clear();
+  module->collect_problems(problems);
+  if (!problems.empty()) module.reset();
+  return module;
+}
+
+std::vector<std::string> ModuleFile::problems(const std::string& path, const std::string& contents) {
   ModuleFile module;
   module.path_ = path;
-  module.name_ = file_stem(path);
+  module.contents_ = contents;
+  module.name_ = module_stem(path);
   std::vector<std::string> found;
   module.collect_problems(found);
   return found;
 }
 
 void ModuleFile::collect_problems(std::vector<std::string>& out) {
-  if (std::string e = check_elf_file(path_); !e.empty()) {
+  const std::string& source = contents_.empty() ? path_ : contents_;
+  if (std::string e = check_elf_file(source); !e.empty()) {
     out.push_back(e);
     return;
   }
@@ -415,7 +370,7 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   // (the loader would hand back an image it already has of the same file).
   // The same file opened again while loaded shares the copy, and so the
   // loaded image and its module state, as one loaded module.
-  const int copy = acquire_copy(path_, copy_key_);
+  const int copy = acquire_copy(path_, source, copy_key_);
   if (copy < 0) {
     out.push_back("cannot be read");
     return;
@@ -444,6 +399,45 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
   dl_iterate_phdr(collect_segments, &search);
   for (auto [b, e, flags] : loads) segments_.push_back({b, e, bool(flags & PF_R), bool(flags & PF_W), bool(flags & PF_X)});
   collect_declaration_problems(out);
+  if (out.empty()) fill_record();
+}
+
+void ModuleFile::fill_record() {
+  gauge_name_ = gauge_->gauge_name;
+  header_version_ = gauge_->header_version;
+  default_width_mm_ = gauge_->default_width_mm;
+  bound_tokens_.clear();
+  std::set<uint32_t> seen;
+  auto add = [&](uint32_t token) {
+    if (token != 0 && seen.insert(token).second) bound_tokens_.push_back(token);
+  };
+  for (const ElementInfo& info : elements_) {
+    frame::ElementHeader* e = info.element;
+    switch (e->kind) {
+      case frame::ElementKind::Needle: add(reinterpret_cast<frame::NeedleElement*>(e)->variable.token); break;
+      case frame::ElementKind::Icon: add(reinterpret_cast<frame::IconElement*>(e)->variable.token); break;
+      case frame::ElementKind::String:
+        for (const frame::ModuleVar& v : reinterpret_cast<frame::StringElement*>(e)->variables) add(v.token);
+        break;
+      case frame::ElementKind::MovingImage: {
+        auto* m = reinterpret_cast<frame::MovingImageElement*>(e);
+        add(m->x.variable.token);
+        add(m->y.variable.token);
+        break;
+      }
+      default: break;
+    }
+  }
+  declared_mouse_areas_.clear();
+  if (gauge_->header_version == frame::HeaderVersion700 && gauge_->mouse_areas != nullptr)
+    for (const frame::MouseArea* a = gauge_->mouse_areas; a->kind != frame::MouseAreaKind::EndOfList; ++a)
+      declared_mouse_areas_.push_back({.kind = a->kind,
+                                       .box = a->box,
+                                       .cursor = a->cursor,
+                                       .help_id = a->help_id,
+                                       .mouse_flags = a->mouse_flags,
+                                       .key_event = a->key_event,
+                                       .has_function = a->function != nullptr});
 }
 
 std::vector<std::string> ModuleFile::check_declarations() {
@@ -550,7 +544,13 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
   }
   bitmaps_read_ = true;
   const size_t first_problem = out.size();
-  for (const std::string& note : read_file_notes(notes_path_.empty() ? path_ : notes_path_)) {
+  read_bitmap_notes(notes_path_.empty() ? (contents_.empty() ? path_ : contents_) : notes_path_, bitmaps_, malformed_, out);
+  bitmap_problems_.assign(out.begin() + std::ptrdiff_t(first_problem), out.end());
+}
+
+void read_bitmap_notes(const std::string& path, std::map<int32_t, Bitmap>& bitmaps, std::set<int32_t>& malformed,
+                       std::vector<std::string>& out) {
+  for (const std::string& note : read_file_notes(path)) {
     const auto begin = reinterpret_cast<uintptr_t>(note.data()), end = begin + note.size();
     uintptr_t at = begin;
     while (at + 12 <= end) {
@@ -566,17 +566,16 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
         const int32_t id = int32_t(words[2]);
         Bitmap bitmap;
         std::string why;
-        if (bitmaps_.count(id)) out.push_back("carries bitmap " + hex_id(id) + " twice");
+        if (bitmaps.count(id)) out.push_back("carries bitmap " + hex_id(id) + " twice");
         else if (!decode_bmp(desc, desc_size, bitmap, why)) {
           out.push_back("bitmap " + hex_id(id) + " is malformed: " + why);
-          malformed_.insert(id);
+          malformed.insert(id);
         }
-        else bitmaps_.emplace(id, std::move(bitmap));
+        else bitmaps.emplace(id, std::move(bitmap));
       }
       at += 12 + name_padded + desc_padded;
     }
   }
-  bitmap_problems_.assign(out.begin() + std::ptrdiff_t(first_problem), out.end());
 }
 
 void ModuleFile::check_elements(std::vector<std::string>& out) {
@@ -627,9 +626,12 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
     auto code_or_null = [&](const void* fn, const char* what) {
       if (fn != nullptr && !executable(fn)) out.push_back(where + ": its " + what + " is not code of the module");
     };
-    auto needs_bitmap = [&](int32_t id) -> const Bitmap* {
-      const Bitmap* b = bitmap(id);
-      if (!b && !malformed_.count(id)) out.push_back(where + " names bitmap " + hex_id(id) + ", which the module does not carry");
+    // Ids are reckoned in 64 bits: an icon's states or a moving image's
+    // window past the last 32-bit id name no bitmap the module can carry.
+    auto needs_bitmap = [&](int64_t id) -> const Bitmap* {
+      const Bitmap* b = bitmap_at(id);
+      if (!b && !(id == int32_t(id) && malformed_.count(int32_t(id))))
+        out.push_back(where + " names bitmap " + hex_id(id) + ", which the module does not carry");
       return b;
     };
     switch (e->kind) {
@@ -675,9 +677,9 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
         }
         const Bitmap* first = nullptr;
         for (uint32_t i = 0; i < icon->state_count; ++i) {
-          const Bitmap* b = needs_bitmap(int32_t(int64_t(e->resource_id) + i));
+          const Bitmap* b = needs_bitmap(int64_t(e->resource_id) + i);
           if (b && first && (b->width != first->width || b->height != first->height))
-            out.push_back(where + ": state bitmaps " + hex_id(e->resource_id) + " and " + hex_id(e->resource_id + int32_t(i)) +
+            out.push_back(where + ": state bitmaps " + hex_id(e->resource_id) + " and " + hex_id(int64_t(e->resource_id) + i) +
                           " differ in size");
           if (!first) first = b;
         }
@@ -688,9 +690,10 @@ void ModuleFile::check_elements(std::vector<std::string>& out) {
         code_or_null(reinterpret_cast<const void*>(m->x.callback.element), "x axis callback");
         code_or_null(reinterpret_cast<const void*>(m->y.callback.element), "y axis callback");
         const Bitmap* strip = needs_bitmap(e->resource_id);
-        const Bitmap* mask = needs_bitmap(e->resource_id + frame::MovingImageMaskOffset);
+        const int64_t window_id = int64_t(e->resource_id) + frame::MovingImageMaskOffset;
+        const Bitmap* mask = needs_bitmap(window_id);
         if (strip && mask && (mask->width > strip->width || mask->height > strip->height))
-          out.push_back(where + ": its window " + hex_id(e->resource_id + frame::MovingImageMaskOffset) +
+          out.push_back(where + ": its window " + hex_id(window_id) +
                         " is larger than its strip " + hex_id(e->resource_id));
         break;
       }

@@ -19,6 +19,7 @@
 #include "host/load/bitmap.h"
 #include "host/load/element_description.h"
 #include "host/load/module_name.h"
+#include "host/load/module_record.h"
 
 namespace panel {
 
@@ -36,36 +37,34 @@ struct ElementInfo {
   int parent;  // index of the parent; 0 for the root
 };
 
-class ModuleFile {
+class ModuleFile final : public ModuleRecord {
  public:
   // Opens a module file and checks it. Throws ModuleError naming the file and
   // the first problem.
-  static std::unique_ptr<ModuleFile> open(const std::string& path);
+  // `contents`, when given, is where the bytes are read from (a private
+  // copy the host made, "/proc/self/fd/N"); `path` names the module in
+  // messages.
+  static std::unique_ptr<ModuleFile> open(const std::string& path, const std::string& contents = "");
+  // Opens and checks; null with every problem in `problems` when refused.
+  static std::unique_ptr<ModuleFile> open(const std::string& path, const std::string& contents,
+                                          std::vector<std::string>& problems);
   // Every problem of a module file; empty when it is a good module.
-  static std::vector<std::string> problems(const std::string& path);
+  static std::vector<std::string> problems(const std::string& path, const std::string& contents = "");
   // The first problem that the file shows without being loaded (no such
   // file, no shared library, no Linkage or ImportTable in its dynamic symbol
   // table); empty when the file may be handed to the loader. None of the
   // file's code runs.
   static std::string file_problem(const std::string& path);
 
-  ~ModuleFile();
+  ~ModuleFile() override;
   ModuleFile(const ModuleFile&) = delete;
   ModuleFile& operator=(const ModuleFile&) = delete;
 
-  const std::string& path() const { return path_; }
-  const std::string& name() const { return name_; }  // the deliverable: the file name without ".so"
   frame::GaugeHeader& gauge() const { return *gauge_; }
   frame::Linkage& linkage() const { return *linkage_; }
   frame::ImportTable& imports() const { return *imports_; }
   frame::ElementHeader* root() const { return elements_.front().element; }
   const std::vector<ElementInfo>& elements() const { return elements_; }
-  // The elements as drawing sees them, in tree order, taken when the module
-  // was opened.
-  const std::vector<ElementDescription>& descriptions() const { return descriptions_; }
-  const std::map<int32_t, Bitmap>& bitmaps() const { return bitmaps_; }
-  const Bitmap* bitmap(int32_t id) const;
-  frame::Size background_size() const;
 
   // Whether [p, p + n) lies in a readable (writable) segment of the module,
   // and p is a multiple of `align` (a record's alignment: the host reads the
@@ -95,8 +94,9 @@ class ModuleFile {
   void check_elements(std::vector<std::string>& out);
   void read_bitmaps(std::vector<std::string>& out);
 
-  std::string path_;
-  std::string name_;
+  void fill_record();
+
+  std::string contents_;    // where the bytes come from; empty: path_
   std::string notes_path_;  // the private copy the notes are read from
   std::string copy_key_;    // the private copy the loader mapped (see acquire_copy)
   void* handle_ = nullptr;
@@ -105,8 +105,6 @@ class ModuleFile {
   frame::ImportTable* imports_ = nullptr;
   frame::GaugeHeader* gauge_ = nullptr;
   std::vector<ElementInfo> elements_;
-  std::vector<ElementDescription> descriptions_;
-  std::map<int32_t, Bitmap> bitmaps_;
   std::set<int32_t> malformed_;
   bool bitmaps_read_ = false;
   std::vector<std::string> bitmap_problems_;
@@ -132,5 +130,11 @@ std::vector<std::string> find_module_files(const std::string& dir);
 std::string resolve_module(const std::string& name_or_path, const std::string& dir);
 
 std::string hex_id(int64_t id);
+
+// The bitmaps a module file carries in its notes, read from the file
+// without loading it. Each problem found is added to `problems`; the ids of
+// bitmaps that are there but malformed go to `malformed`.
+void read_bitmap_notes(const std::string& path, std::map<int32_t, Bitmap>& bitmaps, std::set<int32_t>& malformed,
+                       std::vector<std::string>& problems);
 
 }  // namespace panel

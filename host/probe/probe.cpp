@@ -81,22 +81,45 @@ const char* kind_name(frame::ElementKind kind) {
 
 ProbeSession::ProbeSession(const ProbeOptions& options) : options_(options) {
   const std::string dir = options.module_dir.empty() ? default_module_dir() : options.module_dir;
-  owned_module_ = open_tried_module(resolve_module(options.module, dir));
-  module_ = owned_module_.get();
-  install();
+  const std::string path = resolve_module(options.module, dir);
+  if (!options.contained) {
+    auto file = open_tried_module(path);
+    file_ = file.get();
+    record_ = file.get();
+    owned_module_ = std::move(file);
+    install(nullptr);
+    return;
+  }
+  // The worker that describes the module runs its gauge.
+  PendingModule pending(path, true);
+  pending.wait();
+  auto described = pending.take_module();
+  if (!described) throw ModuleError(refusal_message(path, pending.problems()));
+  record_ = described.get();
+  owned_module_ = std::move(described);
+  install(pending.take_worker());
 }
 
-ProbeSession::ProbeSession(const ProbeOptions& options, const ModuleFile& module) : options_(options), module_(&module) {
-  install();
+ProbeSession::ProbeSession(const ProbeOptions& options, const ModuleFile& module)
+    : options_(options), record_(&module), file_(&module) {
+  install(nullptr);
 }
 
-void ProbeSession::install() {
+const ModuleFile& ProbeSession::module() const {
+  if (!file_) throw std::logic_error("a contained probe never opens its module in this process");
+  return *file_;
+}
+
+void ProbeSession::install(std::unique_ptr<contain::ModuleWorker> worker) {
   host_ = std::make_unique<Host>(options_.systems ? with_panel_behaviour(make_simulated_aircraft()) : std::make_unique<NoSystems>());
   host_->on_key_event = [this](const KeyEvent& k) { append_bounded(key_events_, k, Host::KeyEventLogKeep); };
   if (options_.contained) {
-    gauge_ = std::make_unique<ContainedGauge>(*host_, *module_);
+    auto c = worker ? std::make_unique<ContainedGauge>(*host_, *record_, std::move(worker))
+                    : std::make_unique<ContainedGauge>(*host_, *record_);
+    contained_ = c.get();
+    gauge_ = std::move(c);
   } else {
-    auto instance = std::make_unique<GaugeInstance>(*host_, *module_);
+    auto instance = std::make_unique<GaugeInstance>(*host_, *file_);
     instance_ = instance.get();
     gauge_ = std::move(instance);
   }
@@ -239,12 +262,12 @@ nlohmann::ordered_json element_json(const ElementDisplay& d) {
 nlohmann::json ProbeSession::json() const { return nlohmann::json(report()); }
 
 nlohmann::ordered_json ProbeSession::report() const {
-  const frame::GaugeHeader& g = module_->gauge();
-  const frame::Size size = module_->background_size();
-  nlohmann::ordered_json out = {{"module", module_->name()},
-                        {"gauge", g.gauge_name},
-                        {"header_version", g.header_version},
-                        {"default_width_mm", g.default_width_mm},
+  const ModuleRecord& m = *record_;
+  const frame::Size size = m.background_size();
+  nlohmann::ordered_json out = {{"module", m.name()},
+                        {"gauge", m.gauge_name()},
+                        {"header_version", m.header_version()},
+                        {"default_width_mm", m.default_width_mm()},
                         {"size", {size.width, size.height}}};
   auto elements = nlohmann::ordered_json::array();
   for (const ElementDisplay& d : gauge_->display()) elements.push_back(element_json(d));
@@ -263,7 +286,10 @@ nlohmann::ordered_json ProbeSession::report() const {
     calls.push_back({{"area", called[i].entry}, {"returned", called[i].returned}});
   out["mouse_functions"] = calls;
   out["lookups"] = gauge_->lookups();
-  if (gauge_->failed()) out["failure"] = gauge_->failure();
+  if (gauge_->failed()) {
+    out["failure"] = gauge_->failure();
+    if (contained_) out["stopped"] = {{"routine", contained_->stopped_routine()}, {"cause", contained_->stopped_cause()}};
+  }
   return out;
 }
 

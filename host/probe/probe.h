@@ -14,7 +14,7 @@
 #include "host/contain/contained_gauge.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/host.h"
-#include "host/evaluate/trial.h"
+#include "host/contain/described_module.h"
 #include "host/load/module_file.h"
 
 namespace panel {
@@ -32,8 +32,10 @@ struct ProbeOptions {
   std::vector<std::string> actions{};
   // The most host steps one update or hold may take; more is refused.
   uint64_t max_steps = 1000000;
-  // Runs the gauge in a worker process of its own, as a panel does; the
-  // report is the same (plus "failure" once a routine has failed).
+  // Runs the gauge in a worker process of its own, as a panel does (the
+  // module is never opened in this process); the report is the same, plus
+  // "failure" and "stopped" once a routine has failed. Otherwise the module
+  // is tried by a worker and then opened and run in this process.
   bool contained = false;
 };
 
@@ -65,14 +67,22 @@ class ProbeSession {
   GaugeRunner& gauge() { return *gauge_; }
   // The gauge when it runs in this process; null when contained.
   GaugeInstance* instance() { return instance_; }
+  // The contained gauge; null in this process.
+  ContainedGauge* contained() { return contained_; }
   Host& host() { return *host_; }
-  const ModuleFile& module() const { return *module_; }
+  // What the host knows of the module, wherever it runs.
+  const ModuleRecord& record() const { return *record_; }
+  // The module opened in this process; throws std::logic_error when the
+  // gauge is contained and the module was never opened here.
+  const ModuleFile& module() const;
 
  private:
   ProbeOptions options_;
-  void install();
-  std::unique_ptr<ModuleFile> owned_module_;
-  const ModuleFile* module_ = nullptr;
+  void install(std::unique_ptr<contain::ModuleWorker> worker);
+  std::unique_ptr<ModuleRecord> owned_module_;
+  const ModuleRecord* record_ = nullptr;
+  const ModuleFile* file_ = nullptr;
+  ContainedGauge* contained_ = nullptr;
   std::unique_ptr<Host> host_;
   std::unique_ptr<GaugeRunner> gauge_;
   GaugeInstance* instance_ = nullptr;

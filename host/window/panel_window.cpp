@@ -48,6 +48,8 @@ PanelSessionOptions session_options(const WindowOptions& o, std::function<void(c
   }
   s.lighting = Lighting::at(o.night, o.night_flood);
   s.watch = o.watch;
+  // A replacement's trial never holds up the window's loop.
+  s.reload_beside = true;
   if (o.flightgear) {
     const flightgear::FlightGearOptions fg = flightgear::source_options(o.flightgear_link);
     s.make_source = [fg] { return std::unique_ptr<Systems>(flightgear::make_flightgear_source(fg)); };

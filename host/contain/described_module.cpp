@@ -1,0 +1,129 @@
+#include "described_module.h"
+
+#include <mutex>
+
+#include "host/contain/description.h"
+#include "host/evaluate/resource_shortage.h"
+#include "host/load/regular_file.h"
+
+namespace panel {
+
+namespace {
+
+// The trials this process made, by the content hash of the bytes tried:
+// the problems found, empty for bytes that passed.
+std::mutex& tried_mutex() {
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+std::map<std::string, std::vector<std::string>>& tried() {
+  static auto* by_hash = new std::map<std::string, std::vector<std::string>>;
+  return *by_hash;
+}
+
+}  // namespace
+
+std::string refusal_message(const std::string& path, const std::vector<std::string>& problems) {
+  std::string message = path + ": " + (problems.empty() ? std::string("refused") : problems.front());
+  if (problems.size() > 1) message += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+  return message;
+}
+
+PendingModule::PendingModule(const std::string& path, bool keep_worker, const TrialLimits* limits)
+    : path_(path), keep_worker_(keep_worker), remember_(limits == nullptr) {
+  std::string problem;
+  copy_ = ModuleCopy::make(path, problem);
+  if (!copy_) {
+    problems_ = {problem};
+    done_ = true;
+    return;
+  }
+  bool tried_before = false;
+  if (remember_) {
+    std::lock_guard lock(tried_mutex());
+    if (auto it = tried().find(copy_->hash()); it != tried().end()) {
+      if (!it->second.empty()) {
+        problems_ = it->second;
+        done_ = true;
+        return;
+      }
+      tried_before = true;
+    }
+  }
+  worker_ = std::make_unique<contain::ModuleWorker>(
+      path, copy_.get(),
+      contain::WorkerStart{.trial = !tried_before, .limits = limits ? *limits : TrialLimits{}, .describe_only = !keep_worker});
+  // The bitmaps are read while the worker tries the module.
+  read_bitmap_notes(copy_->contents_path(), bitmaps_, malformed_, bitmap_problems_);
+}
+
+PendingModule::~PendingModule() = default;
+
+bool PendingModule::poll() {
+  if (done_) return true;
+  if (!worker_->poll()) return false;
+  finish();
+  return true;
+}
+
+void PendingModule::wait() {
+  if (done_) return;
+  worker_->wait();
+  finish();
+}
+
+void PendingModule::finish() {
+  done_ = true;
+  contain::ModuleDescription d;
+  if (!worker_->failure().empty()) {
+    problems_ = {worker_->failure()};
+  } else if (!contain::read_description(worker_->description(), d)) {
+    problems_ = {"its worker's description of it cannot be read"};
+  } else {
+    problems_ = contain::check_description(d, bitmaps_, malformed_, bitmap_problems_);
+  }
+  // A trial that could not run for want of resources says nothing of the
+  // bytes: they are tried again next time.
+  if (remember_ && resource_shortages() == shortages_before_) {
+    std::lock_guard lock(tried_mutex());
+    tried()[copy_->hash()] = problems_;
+  }
+  if (!problems_.empty()) {
+    worker_.reset();
+    return;
+  }
+  if (!keep_worker_) worker_.reset();
+  auto m = std::make_unique<DescribedModule>();
+  m->path_ = path_;
+  m->name_ = module_stem(path_);
+  m->gauge_name_ = d.gauge_name;
+  m->header_version_ = d.header_version;
+  m->default_width_mm_ = d.default_width_mm;
+  for (contain::DescribedElement& e : d.elements) m->descriptions_.push_back(std::move(e.element));
+  m->bound_tokens_ = std::move(d.bound_tokens);
+  m->declared_mouse_areas_ = std::move(d.mouse_areas);
+  m->bitmaps_ = std::move(bitmaps_);
+  m->copy_ = copy_;
+  module_ = std::move(m);
+}
+
+std::vector<std::string> tried_problems(const std::string& path, const TrialLimits& limits) {
+  PendingModule pending(path, false, &limits);
+  pending.wait();
+  return pending.problems();
+}
+
+std::unique_ptr<DescribedModule> open_described_module(const std::string& path) {
+  PendingModule pending(path, false);
+  pending.wait();
+  auto m = pending.take_module();
+  if (!m) throw ModuleError(refusal_message(path, pending.problems()));
+  return m;
+}
+
+std::unique_ptr<ModuleFile> open_tried_module(const std::string& path) {
+  auto described = open_described_module(path);
+  return ModuleFile::open(path, described->copy()->contents_path());
+}
+
+}  // namespace panel
