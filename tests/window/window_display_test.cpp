@@ -1040,6 +1040,57 @@ TEST_F(WindowOnDisplay, GaugesThatTryWhatTheirWorkersAreHeldFromAreContainedAndT
                                                 test::crop(expected, rect.x, rect.y, rect.w, rect.h));
     EXPECT_TRUE(d.none()) << shipped << ": " << d.count << " pixels differ from the headless panel";
   }
+// A replacement whose trial takes three seconds is tried beside the
+// window's loop: the demo flight goes on being presented at its rate the
+// whole time, with no gap over 100 ms, and the new gauge comes in once its
+// trial is done.
+TEST_F(WindowOnDisplay, AReplacementWhoseTrialTakesSecondsNeverHoldsUpTheWindow) {
+  namespace fs = std::filesystem;
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  fs::create_directory(modules);
+  for (const char* shipped : {"airspeed_mach", "climb_rate", "pitot_heat"})
+    fs::copy_file(default_module_dir() + "/" + shipped + ".so", modules + "/" + shipped + ".so");
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 300\nheight = 120\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 10\ny = 10\n\n"
+                           "[[gauge]]\nmodule = \"airspeed_mach\"\nx = 80\ny = 10\nwidth = 100\n\n"
+                           "[[gauge]]\nmodule = \"climb_rate\"\nx = 190\ny = 10\nwidth = 100\n";
+  const std::string slow = std::string(test_modules) + "/after_trial/after_trial_slow_trial.so";
+  const std::string watched = modules + "/pitot_heat.so", log = folder_ + "/frames.log";
+  const std::string flight = (fs::path(default_module_dir()).parent_path() / "panels" / "demo_flight.toml").string();
+  ASSERT_TRUE(fs::exists(flight)) << flight;
+  setenv("PANEL_TEST_TRIAL_WAIT_S", "3", 1);
+  std::atomic<bool> window_closed{false};
+  bool replaced = false;
+  std::thread builder([&] {
+    for (int i = 0; i < 3000 && !window_closed && !fs::exists(picture_path(0)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!fs::exists(picture_path(0))) return;
+    replace_by_move(slow, watched);
+    replaced = true;
+  });
+  const test::ChildResult r = run("0 move 295 115\n1 screenshot shot0.png\n7 quit\n",
+                                  {"--modules", modules, "--watch", "--scenario", flight, "--start-at", "70", "--frame-log", log}, {}, layout,
+                                  false);
+  window_closed = true;
+  builder.join();
+  unsetenv("PANEL_TEST_TRIAL_WAIT_S");
+  ASSERT_TRUE(replaced) << r.err;
+  EXPECT_EQ(lines_with(r.err, ": replaced; its gauge is installed afresh").size(), 1u) << r.err;
+  const auto all_frames = read_frame_log(log);
+  const auto frames = frames_between(all_frames, 1.0, 6.5);
+  std::string shown;
+  for (const auto& f : all_frames) shown += std::to_string(f.time_s) + " " + f.reason + "\n";
+  ASSERT_GT(frames.size(), 40u) << "the flight is presented at its rate:\n" << shown.substr(0, 2000);
+  double worst = 0, at = 0;
+  for (size_t i = 1; i < frames.size(); ++i)
+    if (frames[i].time_s - frames[i - 1].time_s > worst) {
+      worst = frames[i].time_s - frames[i - 1].time_s;
+      at = frames[i - 1].time_s;
+    }
+  EXPECT_LE(worst, 0.1) << "a gap of " << worst << " s after " << at << " s";
 }
 
 }  // namespace
