@@ -237,7 +237,7 @@ void PanelView::begin_reload(const std::string& path) {
     if (std::filesystem::weakly_canonical(p->path, ec) != wanted) continue;
     // A replacement replaced again is described afresh: the older one's worker goes.
     std::erase_if(reloads_, [&](const PendingReload& r) { return r.place == p.get(); });
-    reloads_.push_back({p.get(), std::make_unique<PendingModule>(p->path, contained_)});
+    reloads_.push_back({p.get(), std::make_unique<PendingModule>(p->path, contained_, nullptr, true)});
   }
 }
 

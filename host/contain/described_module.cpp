@@ -29,12 +29,34 @@ std::string refusal_message(const std::string& path, const std::vector<std::stri
   return message;
 }
 
-PendingModule::PendingModule(const std::string& path, bool keep_worker, const TrialLimits* limits)
-    : path_(path), keep_worker_(keep_worker), remember_(limits == nullptr) {
+PendingModule::PendingModule(const std::string& path, bool keep_worker, const TrialLimits* limits, bool beside)
+    : path_(path), limits_(limits ? *limits : TrialLimits{}), keep_worker_(keep_worker), remember_(limits == nullptr) {
+  if (beside) {
+    copying_ = std::thread([this] { copy_and_read(); });
+    return;
+  }
+  copy_and_read();
+  start_worker();
+}
+
+PendingModule::~PendingModule() {
+  if (copying_.joinable()) copying_.join();
+}
+
+void PendingModule::copy_and_read() {
   std::string problem;
-  copy_ = ModuleCopy::make(path, problem);
+  copy_ = ModuleCopy::make(path_, problem);
+  if (!copy_) problems_ = {problem};
+  // The bitmaps are read from the copy without running any of its code.
+  else read_bitmap_notes(copy_->contents_path(), bitmaps_, malformed_, bitmap_problems_);
+  copied_.store(true, std::memory_order_release);
+}
+
+void PendingModule::start_worker() {
+  if (started_) return;
+  started_ = true;
+  if (copying_.joinable()) copying_.join();
   if (!copy_) {
-    problems_ = {problem};
     done_ = true;
     return;
   }
@@ -51,22 +73,24 @@ PendingModule::PendingModule(const std::string& path, bool keep_worker, const Tr
     }
   }
   worker_ = std::make_unique<contain::ModuleWorker>(
-      path, copy_.get(),
-      contain::WorkerStart{.trial = !tried_before, .limits = limits ? *limits : TrialLimits{}, .describe_only = !keep_worker});
-  // The bitmaps are read while the worker tries the module.
-  read_bitmap_notes(copy_->contents_path(), bitmaps_, malformed_, bitmap_problems_);
+      path_, copy_.get(), contain::WorkerStart{.trial = !tried_before, .limits = limits_, .describe_only = !keep_worker_});
 }
-
-PendingModule::~PendingModule() = default;
 
 bool PendingModule::poll() {
   if (done_) return true;
+  if (!started_) {
+    if (!copied_.load(std::memory_order_acquire)) return false;
+    start_worker();
+    if (done_) return true;
+  }
   if (!worker_->poll()) return false;
   finish();
   return true;
 }
 
 void PendingModule::wait() {
+  if (done_) return;
+  start_worker();
   if (done_) return;
   worker_->wait();
   finish();

@@ -11,8 +11,10 @@
 // bytes is tried afresh, whatever its size and time stamps.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,8 +43,11 @@ class PendingModule {
   // `keep_worker`: the worker stays to run the gauge (take it with
   // take_worker()); otherwise it ends once it has described the module.
   // `limits`: the trial's, and its result is then not remembered; null for
-  // the usual limits.
-  PendingModule(const std::string& path, bool keep_worker, const TrialLimits* limits = nullptr);
+  // the usual limits. `beside`: the file is copied and its bitmaps read on a
+  // thread of its own, so that not even a large file holds up the caller's
+  // loop (the worker is started from the caller's thread, by poll or wait,
+  // so that it is bound to a thread that lives as long as the panel).
+  PendingModule(const std::string& path, bool keep_worker, const TrialLimits* limits = nullptr, bool beside = false);
   ~PendingModule();
   PendingModule(const PendingModule&) = delete;
   PendingModule& operator=(const PendingModule&) = delete;
@@ -56,8 +61,14 @@ class PendingModule {
   std::unique_ptr<contain::ModuleWorker> take_worker() { return std::move(worker_); }
 
  private:
+  void copy_and_read();
+  void start_worker();
   void finish();
   std::string path_;
+  TrialLimits limits_{};
+  std::thread copying_;
+  std::atomic<bool> copied_{false};
+  bool started_ = false;
   bool keep_worker_ = false;
   bool remember_ = true;
   bool done_ = false;
