@@ -111,10 +111,14 @@ ModuleWorker::~ModuleWorker() {
 bool ModuleWorker::poll() {
   if (done_) return true;
   if (channel_->response.load(std::memory_order_acquire) == 0) {
-    if (channel_->output_size > OutputCapacity) {
+    // Copied out once (one read of its size), so that a worker still
+    // running cannot change it while the host reads it.
+    const uint32_t size = channel_->output_size;
+    if (size > OutputCapacity) {
       stop();
       failure_ = "its worker described it in more than its channel holds";
     } else {
+      description_.assign(channel_->output, size);
       described_ = true;
     }
     done_ = true;
@@ -146,10 +150,7 @@ void ModuleWorker::wait() {
   while (!poll()) futex_wait(channel_->response, ~0u, Slice_ns);
 }
 
-std::string_view ModuleWorker::description() const {
-  if (!described_) return {};
-  return std::string_view(channel_->output, channel_->output_size);
-}
+std::string_view ModuleWorker::description() const { return description_; }
 
 Channel* ModuleWorker::take_channel() {
   Channel* c = channel_;

@@ -46,7 +46,8 @@ class ModuleWorker {
   // trial uses ("crashes when loaded or run (Segmentation fault)"); empty
   // while it runs or once it has described the module.
   const std::string& failure() const { return failure_; }
-  // The description's bytes, once described (untrusted: read and check them).
+  // The description's bytes as copied out of the block once described
+  // (untrusted: read and check them).
   std::string_view description() const;
 
   // What a ContainedGauge takes over: the running worker and its block.
@@ -65,6 +66,7 @@ class ModuleWorker {
   bool described_ = false;
   bool describe_only_ = false;
   std::string failure_;
+  std::string description_;
   std::chrono::steady_clock::time_point deadline_{};
   double wall_s_ = 0;
 };
