@@ -3,16 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <map>
-#include <mutex>
-#include <tuple>
 #include <csignal>
 #include <cstdio>
 #include <cstring>

@@ -1095,3 +1095,53 @@ TEST_F(WindowOnDisplay, AReplacementWhoseTrialTakesSecondsNeverHoldsUpTheWindow)
 
 }  // namespace
 }  // namespace panel
+
+namespace panel {
+namespace {
+
+// Load-time code that behaves in its trial and starts a thread that crashes
+// a moment later: in the window it stops only its own gauge, with one line,
+// its place marked, and the switch beside it still flips. One that exits
+// once it is not being tried is refused in one line, its place left empty.
+TEST_F(WindowOnDisplay, AThreadAModuleStartedAtLoadCrashingLaterStopsOnlyItsGauge) {
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  std::filesystem::create_directory(modules);
+  std::filesystem::create_symlink(std::string(test_modules) + "/after_trial/after_trial_later_crash.so",
+                                  modules + "/after_trial_later_crash.so");
+  std::filesystem::create_symlink(std::string(test_modules) + "/after_trial/after_trial_exit.so", modules + "/after_trial_exit.so");
+  std::filesystem::create_symlink(default_module_dir() + "/pitot_heat.so", modules + "/pitot_heat.so");
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 240\nheight = 120\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"after_trial_later_crash\"\nx = 0\ny = 0\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"after_trial_exit\"\nx = 0\ny = 70\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 0\n";
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, layout, modules);
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  const test::ChildResult r = run("0.1 screenshot shot0.png\n1.5 click " + std::to_string(sx) + " " + std::to_string(sy) +
+                                      "\n1.6 move 230 110\n2.0 screenshot shot1.png\n2.0 quit\n",
+                                  {"--modules", modules}, {}, layout);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_with(r.err, "after_trial_later_crash");
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find("crashed (SIGSEGV"), std::string::npos) << lines[0];
+  const std::vector<std::string> refused = lines_with(r.err, "after_trial_exit");
+  ASSERT_EQ(refused.size(), 1u) << r.err;
+  EXPECT_NE(refused[0].find("ends its worker when loaded (exit status 0); its place on the panel stays empty"), std::string::npos)
+      << refused[0];
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, 240, 120);
+  const Image after = frame_of(picture(1), box, 240, 120);
+  const auto centre = [&](const Image& image) { return image.at(int(20 * box.scale), int(20 * box.scale)); };
+  EXPECT_LT((centre(before) >> 16) & 0xFF, 0x80u) << "not marked before the crash";
+  EXPECT_GT((centre(after) >> 16) & 0xFF, 0xB0u) << "marked after it";
+  const auto switch_pixel = [&](const Image& image) { return image.at(int(sx * box.scale), int(sy * box.scale)); };
+  EXPECT_NE(switch_pixel(before), switch_pixel(after)) << "the switch beside it flipped";
+}
+
+}  // namespace
+}  // namespace panel
