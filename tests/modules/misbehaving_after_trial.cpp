@@ -49,9 +49,11 @@ namespace {
 
 __attribute__((constructor)) void AtLoad() {
 #if defined(AFTER_TRIAL_LATER_CRASH)
+  // A moment after load: $PANEL_TEST_CRASH_AFTER_S, else 0.3 s.
   if (!in_trial())
     std::thread([] {
-      usleep(300 * 1000);
+      const char* after = std::getenv("PANEL_TEST_CRASH_AFTER_S");
+      usleep(useconds_t((after ? std::atof(after) : 0.3) * 1e6));
       *static_cast<volatile int*>(nullptr) = 1;
     }).detach();
 #elif defined(AFTER_TRIAL_EXIT)
