@@ -1,7 +1,9 @@
-// A gauge module file, opened and checked. Every pointer the host follows
-// from a module's declarations is first checked to lie inside the module's
-// loaded image, so a broken or hostile file is refused with a message rather
-// than crashing the host.
+// A gauge module file, opened and checked. Every pointer followed from a
+// module's declarations is first checked to lie inside the module's loaded
+// image, so a broken or hostile file is refused with a message rather than
+// crashing. Opening runs the module's load-time code: the panel's own
+// process never does it (host/contain/described_module.h); a worker does,
+// and so do tests and the probe's --in-process.
 #pragma once
 
 #include <cstdint>
