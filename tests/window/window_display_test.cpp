@@ -952,6 +952,102 @@ TEST_F(WindowOnDisplay, AModuleFileReplacedWhileTheWindowWatchesIsInstalledAfres
 namespace panel {
 namespace {
 
+// Whether a process still runs whose command line names `text`.
+bool process_naming(const std::string& text) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Gauges that try what their workers are held from, in the window beside two
+// shipped gauges: one takes 200 ms in every update, one grows without end,
+// the others signal, fork, write, open sockets, exec and read outside. The
+// window keeps its own pace (a 9 s script takes about 9 s, not the 30 s and
+// more that waiting for the slow gauge's every update would take), each
+// attempt is told in a printable line of its own gauge or stops that gauge
+// alone, nothing of theirs reaches the window's stdout, the shipped gauges
+// show what a headless panel shows, and nothing of theirs is left running.
+TEST_F(WindowOnDisplay, GaugesThatTryWhatTheirWorkersAreHeldFromAreContainedAndTheWindowKeepsItsPace) {
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  std::filesystem::create_directory(modules);
+  const std::vector<std::string> held{"held_slow", "held_grow", "held_signals", "held_fork",
+                                      "held_output", "held_socket", "held_exec", "held_read_outside"};
+  std::string layout_text = "[panel]\nwidth = 400\nheight = 240\nbackground = \"#303236\"\n\n";
+  for (size_t i = 0; i < held.size(); ++i) {
+    std::filesystem::create_symlink(std::string(test_modules) + "/" + held[i] + ".so", modules + "/" + held[i] + ".so");
+    layout_text += "[[gauge]]\nmodule = \"" + held[i] + "\"\nx = " + std::to_string(i * 50) + "\ny = 0\nwidth = 40\n\n";
+  }
+  for (const char* shipped : {"pitot_heat", "speedbrake_light"})
+    std::filesystem::create_symlink(default_module_dir() + "/" + shipped + ".so", modules + "/" + shipped + ".so");
+  layout_text += "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 50\n\n[[gauge]]\nmodule = \"speedbrake_light\"\nx = 0\ny = 190\n";
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << layout_text;
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, layout, modules);
+    probe.view().host().on_warning = [](const std::string&) {};
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  const test::ChildResult r = run("1.0 click " + std::to_string(sx) + " " + std::to_string(sy) +
+                                      "\n1.5 move 390 230\n8.5 screenshot shot0.png\n9.0 quit\n",
+                                  {"--modules", modules}, {}, layout);
+  const double took_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_LT(took_s, 24.0) << "the window waited for the slow gauge";
+  EXPECT_FALSE(process_naming(modules)) << "a worker (or what it started) outlived the window";
+
+  struct Told {
+    const char* module;
+    const char* line;
+  };
+  const Told told[] = {
+      {"held_grow", "held_grow: update ran out of memory (limit 256 MiB); the gauge is stopped"},
+      {"held_signals", "held_signals: output: held: kill(0, SIGSTOP): Operation not permitted"},
+      {"held_signals", "held_signals: output: held: kill(parent, SIGKILL): Operation not permitted"},
+      {"held_fork", "held_fork: output: held: fork: Operation not permitted"},
+      {"held_fork", "held_fork: output: held: thread: ran"},
+      {"held_socket", "held_socket: output: held: socket(AF_INET): Operation not permitted"},
+      {"held_exec", "held_exec: output: held: execve: Operation not permitted"},
+      {"held_output", "held_output: output: held: on stderr \\x1B[2J\\x1B[31mred\\r\\x07 at update 4"},
+  };
+  for (const Told& t : told) {
+    const auto lines = lines_with(r.err, t.line);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("panel: ") + t.line), 1) << t.line << "\n" << r.err;
+  }
+  EXPECT_EQ(lines_with(r.err, "held_slow").size(), 0u) << "slow, not stopped:\n" << r.err;
+  EXPECT_EQ(lines_with(r.err, "held_read_outside: output: held: open /etc/passwd: ").size(), 1u) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no terminal escape passes";
+  EXPECT_EQ(r.out.find("held"), std::string::npos) << r.out;
+
+  // The shipped gauges show what a headless panel shows after the same click.
+  Letterbox box;
+  const Image shown = frame_of(picture(0), box, 400, 240);
+  Reference reference(box.scale, Lighting::Day, layout, modules);
+  reference.view().host().on_warning = [](const std::string&) {};
+  reference.click(box, sx, sy);
+  const Image expected = reference.frame();
+  for (const char* shipped : {"pitot_heat", "speedbrake_light"}) {
+    const PanelView::Rect rect = gauge_rect(reference.view(), shipped);
+    ASSERT_GT(rect.w, 0) << shipped;
+    const test::Difference d = test::difference(test::crop(shown, rect.x, rect.y, rect.w, rect.h),
+                                                test::crop(expected, rect.x, rect.y, rect.w, rect.h));
+    EXPECT_TRUE(d.none()) << shipped << ": " << d.count << " pixels differ from the headless panel";
+  }
+}
+
+}  // namespace
+}  // namespace panel
+
+namespace panel {
+namespace {
+
 // A replacement whose trial takes seconds is tried beside the window's
 // loop: the demo flight goes on being presented at its rate the whole time,
 // with no gap over 100 ms, the window's run takes no longer for it (a loop
