@@ -44,6 +44,7 @@ PendingModule::~PendingModule() {
 }
 
 void PendingModule::copy_and_read() {
+  shortages_before_ = resource_shortages();
   std::string problem;
   copy_ = ModuleCopy::make(path_, problem);
   if (!copy_) problems_ = {problem};

@@ -69,6 +69,7 @@ class PendingModule {
   std::thread copying_;
   std::atomic<bool> copied_{false};
   bool started_ = false;
+  int shortages_before_ = 0;  // resource shortages told before this started
   bool keep_worker_ = false;
   bool remember_ = true;
   bool done_ = false;

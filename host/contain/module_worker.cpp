@@ -115,7 +115,7 @@ bool ModuleWorker::poll() {
     // running cannot change it while the host reads it.
     const uint32_t size = channel_->output_size;
     if (size > OutputCapacity) {
-      stop();
+      process_.stop();
       failure_ = "its worker described it in more than its channel holds";
     } else {
       description_.assign(channel_->output, size);

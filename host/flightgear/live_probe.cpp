@@ -23,13 +23,12 @@ using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 nlohmann::ordered_json gauge_report(const PanelView::Placed& p) {
-  const ModuleFile& m = *p.module;
-  const frame::GaugeHeader& g = m.gauge();
+  const ModuleRecord& m = *p.module;
   const frame::Size size = m.background_size();
   nlohmann::ordered_json out = {{"module", m.name()},
-                                {"gauge", g.gauge_name},
-                                {"header_version", g.header_version},
-                                {"default_width_mm", g.default_width_mm},
+                                {"gauge", m.gauge_name()},
+                                {"header_version", m.header_version()},
+                                {"default_width_mm", m.default_width_mm()},
                                 {"size", {size.width, size.height}}};
   auto elements = nlohmann::ordered_json::array();
   for (const ElementDisplay& d : p.gauge->display()) elements.push_back(element_json(d));
