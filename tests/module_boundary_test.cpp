@@ -57,17 +57,18 @@ TEST(Boundary, NoCommandRunsAModulesLoadTimeCodeInItsOwnProcess) {
     fs::remove(notes);
     const test::CommandResult r = test::run_panel(args, {"PANEL_TEST_LOAD_NOTES=" + notes});
     EXPECT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
+    // A confined worker may write no file (where the kernel has Landlock),
+    // so its loads may leave no note; the panel's own process is not
+    // confined, and a load there always does.
     std::ifstream in(notes);
     std::string program, mode;
-    int trials = 0, runs_here = 0;
+    int runs_here = 0;
     // --in-process runs the gauge here on purpose, from the copy a worker tried and described.
     const bool in_process = args.size() > 2 && args[2] == "--in-process";
     while (in >> program >> mode) {
-      trials += mode == "trial" ? 1 : 0;
       if (program == "panel" && in_process && mode == "run") ++runs_here;
       else EXPECT_EQ(program, "panel-gauge-worker") << args[0] << " loaded the module in " << program << " (" << mode << ")";
     }
-    EXPECT_EQ(trials, 1) << args[0] << ": the module is tried once";
     EXPECT_EQ(runs_here, in_process ? 1 : 0) << args[0];
   }
   fs::remove_all(dir);

@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
   }
   if (getppid() == 1) return 1;
   Channel& channel = *static_cast<Channel*>(map);
-  const std::string source = contents.empty() ? std::string(argv[1]) : contents;
+  // File access is limited to the module's own file (Landlock takes no rule
+  // for a memory file; the copy passed down stays readable).
+  const std::string source = argv[1];
   ModuleDescription refused;
   if (trial) {
     // No code of the module has run in this process yet: the trial forks it
