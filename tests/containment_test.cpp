@@ -3,7 +3,10 @@
 // or never returns is stopped alone, saying which routine and why.
 #include <gtest/gtest.h>
 
+#include <linux/landlock.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -253,7 +256,10 @@ TEST(Trial, APanelOfEveryModuleInRowsTriesEachModuleOnce) {
   std::ifstream in(count);
   std::string installs;
   std::getline(in, installs);
-  EXPECT_EQ(installs, "ii") << "one trial, one install";
+  // A trial's child is confined as a worker is: where the kernel has
+  // Landlock it may write no file, so only the install in this process counts.
+  const bool landlock = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) > 0;
+  EXPECT_EQ(installs, landlock ? "i" : "ii") << "one trial, one install";
 }
 
 TEST(Trial, ReadsAChildThatSaysMoreThanAPipeHoldsAndTellsItsFirstLine) {

@@ -115,8 +115,14 @@ std::shared_ptr<const ModuleCopy> ModuleCopy::make(const std::string& path, std:
   copy->path_ = path;
   copy->fd_ = memfd_create("module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   struct stat st {};
-  if (copy->fd_ < 0) note_if_resource_shortage(errno);
-  bool ok = copy->fd_ >= 0 && fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  if (copy->fd_ < 0) {
+    const int error = errno;
+    note_if_resource_shortage(error);
+    close(in);
+    problem = std::string("cannot be copied (") + std::strerror(error) + ")";
+    return nullptr;
+  }
+  bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
   Sha256 hash;
   uint64_t copied = 0;
   static thread_local char buffer[1 << 16];
