@@ -22,6 +22,7 @@
 #include "host/evaluate/calibration.h"
 #include "host/evaluate/gauge_instance.h"
 #include "host/probe/probe.h"
+#include "contained_panel.h"
 #include "support.h"
 
 namespace panel {
@@ -467,29 +468,6 @@ const Forged ForgedFaults[] = {
 
 std::string module_of(const std::string& fault) { return test::test_module("bad_output_" + fault); }
 
-// The bad gauge in the top-left corner, three shipped gauges beside and
-// below it; the reference panel is the same without the bad one.
-PanelDesign panel_with(const std::string& bad) {
-  PanelDesign d;
-  d.width = 360;
-  d.height = 200;
-  if (!bad.empty()) d.gauges.push_back({.module = bad, .x = 0, .y = 0, .width = 40, .height = 40});
-  d.gauges.push_back({.module = "pitot_heat", .x = 60, .y = 0});
-  d.gauges.push_back({.module = "airspeed_mach", .x = 180, .y = 0});
-  d.gauges.push_back({.module = "speedbrake_light", .x = 0, .y = 150});
-  return d;
-}
-
-std::vector<uint32_t> pixels_in(cairo_surface_t* s, const PanelView::Rect& r) {
-  cairo_surface_flush(s);
-  std::vector<uint32_t> out;
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-    out.insert(out.end(), row + r.x, row + r.x + r.w);
-  }
-  return out;
-}
-
 // Runs a panel with the bad gauge beside a reference panel without it for
 // eight frames, the pitot heat switch flipped on both halfway; the other
 // gauges must show and draw the same on both throughout.
@@ -500,8 +478,8 @@ struct PanelBesideReference {
 
   explicit PanelBesideReference(const std::string& module) {
     host.on_warning = [&](const std::string& w) { warnings.push_back(w); };
-    view = std::make_unique<PanelView>(host, panel_with(module), test::module_dir(), 1.0, true);
-    reference = std::make_unique<PanelView>(reference_host, panel_with(""), test::module_dir(), 1.0, true);
+    view = std::make_unique<PanelView>(host, test::panel_beside_shipped(module), test::module_dir(), 1.0, true);
+    reference = std::make_unique<PanelView>(reference_host, test::panel_beside_shipped(""), test::module_dir(), 1.0, true);
   }
   void fly(int steps) {
     ASSERT_EQ(view->gauges().size(), 4u);
@@ -518,8 +496,8 @@ struct PanelBesideReference {
       reference->draw();
       for (size_t i = 1; i < 4; ++i) {
         ASSERT_EQ(view->gauges()[i]->gauge->display(), reference->gauges()[i - 1]->gauge->display()) << "step " << step;
-        ASSERT_EQ(pixels_in(view->frame(), view->device_rect(*view->gauges()[i])),
-                  pixels_in(reference->frame(), reference->device_rect(*reference->gauges()[i - 1])))
+        ASSERT_EQ(test::pixels_in(view->frame(), view->device_rect(*view->gauges()[i])),
+                  test::pixels_in(reference->frame(), reference->device_rect(*reference->gauges()[i - 1])))
             << "step " << step << ", gauge " << view->gauges()[i]->placement.module;
       }
     }

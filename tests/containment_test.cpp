@@ -20,6 +20,7 @@
 #include "host/contain/described_module.h"
 #include "host/probe/probe.h"
 #include "hostile_values.h"
+#include "contained_panel.h"
 #include "support.h"
 
 namespace panel {
@@ -110,30 +111,7 @@ std::string misbehaving_module(const Misbehaviour& m) {
   return test::test_module(std::string("misbehave_") + std::get<0>(m).name + "_" + std::get<1>(m).name);
 }
 
-// The misbehaving gauge in the top-left corner, three shipped gauges beside
-// and below it; the reference panel is the same without the misbehaving one.
-PanelDesign design_with(const std::string& misbehaving) {
-  PanelDesign d;
-  d.width = 360;
-  d.height = 200;
-  if (!misbehaving.empty()) d.gauges.push_back({.module = misbehaving, .x = 0, .y = 0, .width = 40, .height = 40});
-  d.gauges.push_back({.module = "pitot_heat", .x = 60, .y = 0});
-  d.gauges.push_back({.module = "airspeed_mach", .x = 180, .y = 0});
-  d.gauges.push_back({.module = "speedbrake_light", .x = 0, .y = 150});
-  return d;
-}
-
-std::vector<uint32_t> pixels_in(cairo_surface_t* s, const PanelView::Rect& r) {
-  cairo_surface_flush(s);
-  std::vector<uint32_t> out;
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-    out.insert(out.end(), row + r.x, row + r.x + r.w);
-  }
-  return out;
-}
-
-uint32_t pixel_at(cairo_surface_t* s, int x, int y) { return pixels_in(s, {x, y, 1, 1})[0]; }
+uint32_t pixel_at(cairo_surface_t* s, int x, int y) { return test::pixels_in(s, {x, y, 1, 1})[0]; }
 
 class Misbehaving : public testing::TestWithParam<Misbehaviour> {};
 
@@ -143,8 +121,8 @@ TEST_P(Misbehaving, StopsOnlyItsOwnGaugeInAHeadlessPanel) {
   Host host(make_simulated_aircraft()), reference_host(make_simulated_aircraft());
   std::vector<std::string> warnings;
   host.on_warning = [&](const std::string& w) { warnings.push_back(w); };
-  PanelView view(host, design_with(misbehaving_module(GetParam())), test::module_dir(), 1.0, true);
-  PanelView reference(reference_host, design_with(""), test::module_dir(), 1.0, true);
+  PanelView view(host, test::panel_beside_shipped(misbehaving_module(GetParam())), test::module_dir(), 1.0, true);
+  PanelView reference(reference_host, test::panel_beside_shipped(""), test::module_dir(), 1.0, true);
   ASSERT_EQ(view.gauges().size(), 4u);
   const auto& bad = *view.gauges()[0];
   for (int step = 0; step < 8; ++step) {
@@ -164,8 +142,8 @@ TEST_P(Misbehaving, StopsOnlyItsOwnGaugeInAHeadlessPanel) {
     reference.draw();
     for (size_t i = 1; i < 4; ++i) {
       ASSERT_EQ(view.gauges()[i]->gauge->display(), reference.gauges()[i - 1]->gauge->display()) << "step " << step;
-      ASSERT_EQ(pixels_in(view.frame(), view.device_rect(*view.gauges()[i])),
-                pixels_in(reference.frame(), reference.device_rect(*reference.gauges()[i - 1])))
+      ASSERT_EQ(test::pixels_in(view.frame(), view.device_rect(*view.gauges()[i])),
+                test::pixels_in(reference.frame(), reference.device_rect(*reference.gauges()[i - 1])))
           << "step " << step << ", gauge " << view.gauges()[i]->placement.module;
     }
   }

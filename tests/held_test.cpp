@@ -23,6 +23,7 @@
 #include "host/compose/panel_view.h"
 #include "host/contain/worker_process.h"
 #include "host/probe/probe.h"
+#include "contained_panel.h"
 #include "support.h"
 
 namespace panel {
@@ -89,27 +90,6 @@ const Held HeldCases[] = {
 
 void PrintTo(const Held& h, std::ostream* os) { *os << h.name; }
 
-PanelDesign design_with(const std::string& held) {
-  PanelDesign d;
-  d.width = 360;
-  d.height = 200;
-  if (!held.empty()) d.gauges.push_back({.module = held, .x = 0, .y = 0, .width = 40, .height = 40});
-  d.gauges.push_back({.module = "pitot_heat", .x = 60, .y = 0});
-  d.gauges.push_back({.module = "airspeed_mach", .x = 180, .y = 0});
-  d.gauges.push_back({.module = "speedbrake_light", .x = 0, .y = 150});
-  return d;
-}
-
-std::vector<uint32_t> pixels_in(cairo_surface_t* s, const PanelView::Rect& r) {
-  cairo_surface_flush(s);
-  std::vector<uint32_t> out;
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-    out.insert(out.end(), row + r.x, row + r.x + r.w);
-  }
-  return out;
-}
-
 class HeldWorker : public testing::TestWithParam<Held> {};
 
 TEST_P(HeldWorker, ContainsOnlyItsOwnGaugeSaysWhyAndLeavesNothingRunning) {
@@ -121,8 +101,8 @@ TEST_P(HeldWorker, ContainsOnlyItsOwnGaugeSaysWhyAndLeavesNothingRunning) {
   {
     Host host(make_simulated_aircraft()), reference_host(make_simulated_aircraft());
     host.on_warning = [&](const std::string& w) { warnings.push_back(w); };
-    PanelView view(host, design_with(module), test::module_dir(), 1.0, true);
-    PanelView reference(reference_host, design_with(""), test::module_dir(), 1.0, true);
+    PanelView view(host, test::panel_beside_shipped(module), test::module_dir(), 1.0, true);
+    PanelView reference(reference_host, test::panel_beside_shipped(""), test::module_dir(), 1.0, true);
     ASSERT_EQ(view.gauges().size(), 4u);
     for (const auto& p : view.gauges()) {
       const pid_t worker = p->contained->worker_pid();
@@ -150,8 +130,8 @@ TEST_P(HeldWorker, ContainsOnlyItsOwnGaugeSaysWhyAndLeavesNothingRunning) {
       reference.draw();
       for (size_t i = 1; i < 4; ++i) {
         ASSERT_EQ(view.gauges()[i]->gauge->display(), reference.gauges()[i - 1]->gauge->display()) << "step " << step;
-        ASSERT_EQ(pixels_in(view.frame(), view.device_rect(*view.gauges()[i])),
-                  pixels_in(reference.frame(), reference.device_rect(*reference.gauges()[i - 1])))
+        ASSERT_EQ(test::pixels_in(view.frame(), view.device_rect(*view.gauges()[i])),
+                  test::pixels_in(reference.frame(), reference.device_rect(*reference.gauges()[i - 1])))
             << "step " << step << ", gauge " << view.gauges()[i]->placement.module;
       }
     }
@@ -198,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Attempts, HeldWorker, testing::ValuesIn(HeldCases),
 TEST(FrameDeadline, LeavesASlowGaugeRunningAndCollectsItWhenItIsDone) {
   Host host(make_simulated_aircraft());
   host.on_warning = [](const std::string& w) { ADD_FAILURE() << w; };
-  PanelView view(host, design_with(test::test_module("held_slow")), test::module_dir(), 1.0, true);
+  PanelView view(host, test::panel_beside_shipped(test::test_module("held_slow")), test::module_dir(), 1.0, true);
   ASSERT_EQ(view.gauges().size(), 4u);
   ContainedGauge& slow = *view.gauges()[0]->contained;
   view.update();  // its first update is quick; every later one takes 200 ms
