@@ -240,6 +240,19 @@ TEST(HeldOutput, RenderStdoutHoldsOnlyTheCommandsOwnLine) {
   EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }
 
+// `panel probe` of the same gauge: its stdout is the report alone, one JSON
+// object, whatever the gauge writes on its own stdout and stderr.
+TEST(HeldOutput, ProbeStdoutIsTheReportAlone) {
+  auto r = test::run_panel({"probe", test::test_module("held_output"), "--do", "update:12"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << r.out;
+  EXPECT_EQ(report["module"], "held_output");
+  EXPECT_EQ(r.out.find("held:"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("held_output: output: held: on stdout at update 12\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+}
+
 // ---- The worker process on its own.
 
 // Reads the worker's output until a line starting with `prefix` has come (2 s at most).
