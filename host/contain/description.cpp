@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/contain/protocol.h"
+#include "host/load/declaration_limits.h"
 #include "host/load/module_file.h"
 #include "host/load/regular_file.h"
 
@@ -12,15 +13,15 @@ namespace panel::contain {
 
 namespace {
 
-// The same bounds a module file is held to (host/load/module_file.cpp).
-constexpr size_t MaxElements = 4096;
-constexpr size_t MaxFailureRecords = 256;
-constexpr uint32_t MaxCalibrationRows = 4096;
-constexpr uint32_t MaxHighlights = 256;
-constexpr size_t MaxDeclaredMouseAreas = 4096;
-constexpr uint32_t MaxStringChars = 4096;
-constexpr uint32_t MaxIconStates = 4096;
-constexpr size_t MaxNameLength = 256;
+// The same bounds a module file is held to when its declarations are walked.
+using declaration_limits::MaxCalibrationRows;
+using declaration_limits::MaxElements;
+using declaration_limits::MaxFailureRecords;
+using declaration_limits::MaxHighlights;
+using declaration_limits::MaxIconStates;
+using declaration_limits::MaxNameLength;
+using declaration_limits::MaxStringChars;
+constexpr size_t MaxDeclaredMouseAreas = declaration_limits::MaxMouseAreas;
 constexpr int32_t MaxTextBox = 8192;
 constexpr uint32_t DescriptionMagic = 0x44534331;  // "DSC1"
 

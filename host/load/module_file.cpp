@@ -21,6 +21,7 @@
 #include <set>
 #include <string_view>
 
+#include "host/load/declaration_limits.h"
 #include "host/load/module_copy.h"
 #include "host/load/regular_file.h"
 
@@ -30,15 +31,15 @@ namespace {
 
 // Bounds on what a sane gauge declares; anything beyond is a broken file.
 constexpr size_t MaxGaugesListed = 16;
-constexpr size_t MaxElements = 4096;
 constexpr size_t MaxChildren = 1024;
-constexpr size_t MaxFailureRecords = 256;
-constexpr size_t MaxCalibrationRows = 4096;
-constexpr size_t MaxHighlights = 256;
-constexpr size_t MaxMouseAreas = 4096;
-constexpr uint32_t MaxStringChars = 4096;
-constexpr uint32_t MaxIconStates = 4096;
-constexpr size_t MaxNameLength = 256;
+using declaration_limits::MaxCalibrationRows;
+using declaration_limits::MaxElements;
+using declaration_limits::MaxFailureRecords;
+using declaration_limits::MaxHighlights;
+using declaration_limits::MaxIconStates;
+using declaration_limits::MaxMouseAreas;
+using declaration_limits::MaxNameLength;
+using declaration_limits::MaxStringChars;
 constexpr char BitmapNoteName[] = "GAUGEBMP";
 
 // The address of a list's i-th entry, reckoned as a number: a module's
