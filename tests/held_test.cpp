@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/landlock.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -38,9 +38,28 @@ struct ProcessFacts {
   char state = '?';
   pid_t parent = 0, group = 0;
 };
+// A file of /proc read whole; empty when its process went while it was read
+// (the read then fails with ESRCH, which a stream would throw on).
+std::string proc_file(pid_t pid, const char* name) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      text.clear();
+      break;
+    }
+    text.append(buffer, size_t(n));
+  }
+  close(fd);
+  return text;
+}
+
 bool facts_of(pid_t pid, ProcessFacts& f) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = proc_file(pid, "stat");
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return false;
   std::istringstream rest(text.substr(close + 1));
@@ -62,7 +81,7 @@ std::vector<pid_t> left_running(const std::set<pid_t>& groups) {
 }
 
 std::string status_line(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::istringstream in(proc_file(pid, "status"));
   for (std::string line; std::getline(in, line);)
     if (line.starts_with(field + ":")) return line.substr(field.size() + 1);
   return "";
