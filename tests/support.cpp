@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/probe/probe.h"
+#include "scratch_folders.h"
 
 extern char** environ;
 
@@ -34,6 +35,7 @@ std::string temp_dir() {
              ("panel-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  remove_when_the_test_ends(dir.string());
   return dir.string();
 }
 

@@ -1,5 +1,7 @@
 #include "window_pictures.h"
 
+#include "../scratch_folders.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ Difference difference(const Image& a, const Image& b, int tolerance) {
 std::string new_temp_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "window_test.XXXXXX").string();
   if (!mkdtemp(pattern.data())) return {};
+  remove_when_the_test_ends(pattern);
   return pattern;
 }
 
