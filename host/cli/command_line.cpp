@@ -2,6 +2,7 @@
 
 #include "host/draw/lighting.h"
 #include "host/flightgear/link_cli.h"
+#include "host/window/input_script.h"
 #include "host/window/window_cli.h"
 
 namespace panel {
@@ -13,7 +14,7 @@ CommandLine::CommandLine()
 
   run_ = app_.add_subcommand("run", "Open the panel window (the default): all gauges, the default layout and the demo flight");
   add_window_options(*run_, window);
-  run_->footer(WindowKeyHelp);
+  run_->footer(std::string(WindowKeyHelp) + "\n\n" + InputScriptHelp);
   app_.footer(std::string("With no subcommand the panel window opens, as 'panel run'.\n\n") + WindowKeyHelp);
 
   list_ = app_.add_subcommand("list", "List the modules found, with gauge name, header version, width, background size and bitmaps");
@@ -81,6 +82,16 @@ CommandLine::CommandLine()
   protocol_->add_option("--port", protocol.udp_port, "The lines' UDP port (default: the mapping's)")->check(CLI::Range(1, 65535));
   protocol_->add_option("--telnet-port", protocol.telnet_port, "The property server's port (default: the mapping's)")
       ->check(CLI::Range(1, 65535));
+
+  new_ = app_.add_subcommand("new", "Write a folder with a gauge module of your own, ready to build with the installed kit");
+  new_->add_option("NAME", new_gauge.name, "The module's name: lower case letters, digits and _, a letter first")->required();
+  new_->add_option("--kind", new_gauge.kind, "dial (a needle on a scale), lights (a lamp), switch (a lever) or buttons (two buttons and a window)")
+      ->required();
+  new_->add_option("--token", new_gauge.token, "The token the gauge shows, by number or name (see 'panel tokens'; default: the kind's own)");
+  new_->add_option("--key-event", new_gauge.key_event, "switch: the key event a click sends (default: the one that works its token)");
+  new_->add_option("--out", new_gauge.out, "The folder to write, new or empty (default: NAME)");
+  tokens_ = app_.add_subcommand("tokens", "List every token the host supplies, with its unit and meaning");
+  tokens_->add_flag("--json", tokens.json, "As JSON");
 }
 
 int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -108,7 +119,7 @@ int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std
       return ExitBadInput;
     }
   command = *list_ ? Command::List : *check_ ? Command::Check : *probe_ ? Command::Probe : *render_ ? Command::Render
-            : *protocol_ ? Command::FlightgearProtocol : Command::Window;
+            : *protocol_ ? Command::FlightgearProtocol : *new_ ? Command::NewGauge : *tokens_ ? Command::Tokens : Command::Window;
   if (const std::string p = problem(); !p.empty()) {
     err << "panel: " << p << "\n";
     return ExitBadInput;
@@ -151,6 +162,8 @@ std::string CommandLine::problem() const {
       if (probe_->count("--gauge") || probe_->count("--layout") || probe_->count("--for") || probe_->count("--every") || probe_->count("--flightgear-wait"))
         return "--gauge, --layout, --for, --every and --flightgear-wait belong to probe --flightgear";
       return {};
+    case Command::NewGauge: return new_gauge_options_problem(new_gauge);
+    case Command::Tokens:
     case Command::List:
     case Command::Check:
     case Command::FlightgearProtocol: return {};

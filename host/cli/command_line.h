@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/kit_commands.h"
 #include "host/flightgear/link_options.h"
 #include "host/probe/probe.h"
 #include "host/window/window.h"
@@ -59,7 +60,7 @@ struct ProtocolOptions {
 
 class CommandLine {
  public:
-  enum class Command { Window, List, Check, Probe, Render, FlightgearProtocol };
+  enum class Command { Window, List, Check, Probe, Render, FlightgearProtocol, NewGauge, Tokens };
   static constexpr int Proceed = -1;
 
   CommandLine();
@@ -80,6 +81,8 @@ class CommandLine {
   bool probe_in_process = false;  // probe --in-process
   RenderOptions render;
   ProtocolOptions protocol;
+  NewGaugeOptions new_gauge;
+  TokensOptions tokens;
 
  private:
   // The first problem of the options the parser accepted; "" when none.
@@ -94,6 +97,8 @@ class CommandLine {
   CLI::Option* probe_flightgear_ = nullptr;
   std::vector<std::string> probe_modules_;
   CLI::App* protocol_ = nullptr;
+  CLI::App* new_ = nullptr;
+  CLI::App* tokens_ = nullptr;
 };
 
 }  // namespace panel

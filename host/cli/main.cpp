@@ -387,6 +387,8 @@ int main(int argc, char** argv) {
       return run_probe_command(line.probe);
     case Command::Render: return run_render(line.render);
     case Command::FlightgearProtocol: return run_flightgear_protocol(line.protocol);
+    case Command::NewGauge: return panel::run_new_gauge(line.new_gauge);
+    case Command::Tokens: return panel::run_tokens(line.tokens);
     case Command::Window: break;
   }
   if (!usable_module_dir(module_dir_or_default(line.module_dir))) return ExitBadInput;

@@ -13,6 +13,8 @@
 #include "host/window/fixed_step_clock.h"
 #include "host/window/window.h"
 
+static_assert(panel::MaxWindowSide == 8192, "InputScriptHelp states the largest resize a script may ask for");
+
 namespace panel {
 
 namespace {

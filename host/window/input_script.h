@@ -1,17 +1,6 @@
 // Timed mouse and key actions, performed by the window as if a user did
-// them: for tests and demonstrations. One action a line:
-//
-//   TIME ACTION [ARGUMENTS]       TIME in seconds of the window's clock; "#" starts a comment
-//     move X Y                    the pointer to panel pixel (X, Y)
-//     press [X Y]                 the left button down (at the point, when given)
-//     release                     the left button up
-//     click X Y                   move there, press, and release one update later
-//     key NAME                    a key pressed and let go: N, Space, F12, Tab, Esc, Ctrl+Q, ...
-//     resize W H                  the window to W x H screen points, as a user dragging its edge
-//                                 (1 to MaxWindowSide, window.h, on a side)
-//     expose                      the window told that its pixels were lost, as when uncovered
-//     screenshot FILE             the window's frame as presented, to a PNG
-//     quit                        closes the window
+// them: for tests and demonstrations. The format is InputScriptHelp below,
+// which `panel run --help` prints.
 //
 // The window's clock counts its updates (18 a second), so an action lands on
 // the same update however fast the machine draws.
@@ -26,6 +15,20 @@
 #include <vector>
 
 namespace panel {
+
+inline constexpr const char* InputScriptHelp =
+    "A --script file: one action a line, TIME ACTION [ARGUMENTS]; TIME in seconds of the window's clock\n"
+    "(18 updates a second, so an action lands on the same update however fast the machine draws); '#' starts a comment.\n"
+    "  move X Y          the pointer to panel pixel (X, Y)\n"
+    "  press [X Y]       the left button down (at the point, when given)\n"
+    "  release           the left button up\n"
+    "  click X Y         move there, press, and release one update later\n"
+    "  key NAME          a key pressed and let go: N, Space, F12, Tab, Esc, Ctrl+Q, ...\n"
+    "  resize W H        the window to W x H screen points, as a user dragging its edge (1 to 8192 on a side)\n"
+    "  expose            the window told that its pixels were lost, as when uncovered\n"
+    "  screenshot FILE   the window's frame as presented, to a PNG\n"
+    "  quit              closes the window\n"
+    "For example:  0.5 click 120 80\n              2 screenshot after.png\n              2.1 quit";
 
 class ScriptError : public std::runtime_error {
  public:
