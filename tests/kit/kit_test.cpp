@@ -49,6 +49,8 @@ std::vector<frame::NonlinearityTable> rows_of(const ScaleCase& c) {
   throw std::logic_error("a case of 2 to 4 marks");
 }
 
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
 class DialScaleHelper : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(DialScaleHelper, TurnsTheNeedleToEachMarkAndBetween) {
@@ -120,6 +122,8 @@ struct Refusal {
   std::vector<std::string> args;
   std::string says;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class PanelNewRefuses : public testing::TestWithParam<Refusal> {};
 
@@ -215,6 +219,8 @@ struct KindCase {
 constexpr int PlacedX = 1300, PlacedY = 430;
 
 const nlohmann::json& element(const nlohmann::json& report, int index) { return report.at("elements").at(index); }
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.kind; }
 
 class KitGauge : public testing::TestWithParam<KindCase> {};
 
@@ -342,6 +348,8 @@ struct BuildMistake {
   SourceEdit edit;
   std::string says;  // in the build's output
 };
+
+void PrintTo(const BuildMistake& c, std::ostream* os) { *os << c.name; }
 
 class KitBuildRefuses : public testing::TestWithParam<BuildMistake> {};
 

@@ -8,8 +8,6 @@ using namespace @NAME@_gauge;
 
 namespace {
 
-constinit auto Rows = kit::dial_calibration(NeedlePosition, Scale);
-
 // Without the panel's power the needle falls to zero.
 constinit auto ZeroWithoutPower = failures({{failure_key::PowerLost, FailureAction::Zero}});
 

@@ -26,8 +26,7 @@ std::string numeral(double value) {
 art::Image paint_background() {
   art::Canvas c(BackgroundSize.width, BackgroundSize.height);
   cairo_t* cr = c.cr();
-  const auto rows = kit::dial_calibration(NeedlePosition, Scale);
-  const art::DialScale scale(NeedlePosition, rows);
+  const art::DialScale scale(NeedlePosition, Rows);
   const double cx = scale.cx(), cy = scale.cy();
   art::fill_shaded_disc(cr, cx, cy, 49, 0x5A5C5E, 0x161718);
   art::fill_circle(cr, cx, cy, 45, 0x1C1C1E);

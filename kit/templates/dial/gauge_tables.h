@@ -29,6 +29,10 @@ inline constexpr kit::ScaleMark Scale[] = {
     {.angle_deg = 135, .value = @SCALE_MAX@},
 };
 
+// The needle's calibration rows, computed from the scale by the kit: a scale
+// that does not run clockwise fails to compile here.
+inline constexpr auto Rows = kit::dial_calibration(NeedlePosition, Scale);
+
 // Degrees per second of host time the needle may turn; 0 lets it jump.
 inline constexpr uint32_t TurningRate = 180;
 
