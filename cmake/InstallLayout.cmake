@@ -8,3 +8,6 @@ set(PANEL_INSTALL_INCLUDE_DIR include/jet-panel)
 set(PANEL_INSTALL_KIT_DIR lib/jet-panel/kit)
 set(PANEL_INSTALL_CMAKE_DIR lib/cmake/PanelGauge)
 set(PANEL_INSTALL_DOC_DIR share/doc/jet-panel)
+
+# The version of the panel and of its kit (the CMake package and the Debian packages).
+set(PANEL_VERSION 1.0.0)

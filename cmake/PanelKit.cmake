@@ -25,9 +25,6 @@ add_library(PanelGauge::frame_objects ALIAS frame_objects)
 add_library(PanelGauge::art ALIAS art)
 add_library(PanelGauge::calibration ALIAS panel_calibration)
 
-# The version of the panel and of its kit.
-set(PANEL_VERSION 1.0.0)
-
 # An include folder inside the source or build tree is the build's own;
 # installed, the kit's include folder stands for it.
 function(_panel_kit_relocatable_includes target)
@@ -122,6 +119,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PANEL_PACKAGE_NAME jet-panel)
 set(CPACK_DEBIAN_PANEL_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PANEL_PACKAGE_SHLIBDEPS ON)
+# The gauges' texts are drawn in Liberation Sans and Mono, found through fontconfig.
+set(CPACK_DEBIAN_PANEL_PACKAGE_DEPENDS "fonts-liberation2, fontconfig")
 set(CPACK_DEBIAN_KIT_PACKAGE_NAME jet-panel-kit)
 set(CPACK_DEBIAN_KIT_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_KIT_PACKAGE_DEPENDS
@@ -164,3 +163,9 @@ std::span<const TemplateFile> template_files() { return Files; }
 # Copied only when changed, so that configuring again rebuilds nothing.
 configure_file(${CMAKE_BINARY_DIR}/generated/kit_templates.cpp.new ${CMAKE_BINARY_DIR}/generated/kit_templates.cpp COPYONLY)
 target_sources(panel_cli PRIVATE ${PROJECT_SOURCE_DIR}/host/cli/kit_commands.cpp ${CMAKE_BINARY_DIR}/generated/kit_templates.cpp)
+
+# Everything cmake --install installs, and nothing else (no tests, no
+# benchmarks): cmake --build --preset default --target panel_kit.
+get_property(kit_shipped_modules GLOBAL PROPERTY PANEL_MODULES)
+add_custom_target(panel_kit)
+add_dependencies(panel_kit panel panel_gauge_worker panel_data frame_objects art panel_calibration ${kit_shipped_modules})
