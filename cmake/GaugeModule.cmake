@@ -13,7 +13,7 @@
 # module folder (PANEL_MODULE_DIR) inside this project's own build, and
 # <build>/modules in a project of your own, where the kit also links in the
 # shipped modules so that a layout may place the new gauge beside them
-# (panel run --modules <build>/modules --layout ...).
+# (panel --modules <build>/modules run --layout ...).
 #
 # The same function builds the shipped modules and, through
 # find_package(PanelGauge), modules outside the tree: it uses only the

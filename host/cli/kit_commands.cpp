@@ -271,7 +271,7 @@ int run_new_gauge(const NewGaugeOptions& o) {
   std::printf("%s: a %s gauge \"%s\" showing %s (token %u)\n", dir.string().c_str(), std::string(kind.name).c_str(),
               values["GAUGE_NAME"].c_str(), token.name, token.token);
   std::printf("  cd %s && cmake -S . -B build && cmake --build build\n", dir.string().c_str());
-  std::printf("  panel run --modules build/modules --layout %s_layout.toml --watch\n", o.name.c_str());
+  std::printf("  panel --modules build/modules run --layout %s_layout.toml --watch\n", o.name.c_str());
   return ExitOk;
 }
 
