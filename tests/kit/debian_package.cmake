@@ -38,3 +38,5 @@ list(LENGTH modules_in_tree built_count)
 if(NOT packaged_count EQUAL built_count)
   message(FATAL_ERROR "jet-panel holds ${packaged_count} modules; the build has ${built_count}")
 endif()
+# The packages stay for a look; cpack's staging folder goes.
+file(REMOVE_RECURSE ${OUT}/_CPack_Packages)
