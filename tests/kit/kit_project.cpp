@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -32,6 +33,14 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 }  // namespace
 
 ProgramResult run_program(const std::vector<std::string>& argv_strings, const std::string& cwd) {
+  // As a maker runs it: none of the variables the test programs set to point
+  // the host at this build's own folders (PANEL_MODULE_DIR and the like).
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 6) != "PANEL_") env_strings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
   static int counter = 0;
   const fs::path dir = fs::path(KIT_WORK_DIR) / "output" / (std::to_string(::getpid()) + "_" + std::to_string(counter++));
   fs::create_directories(dir);
@@ -47,7 +56,7 @@ ProgramResult run_program(const std::vector<std::string>& argv_strings, const st
   argv.push_back(nullptr);
   ProgramResult result;
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -85,6 +85,21 @@ TEST(DialScaleHelper, RefusesMarksThatDoNotRunClockwise) {
   EXPECT_ANY_THROW(kit::dial_calibration({0, 0}, beyond_a_turn));
 }
 
+// ---- The installed panel finds its modules, worker and panels beside its own file.
+
+TEST(InstalledPanel, FindsItsModulesWorkerAndPanelsFromItsOwnPlace) {
+  // From a folder of no meaning, through the link on the path.
+  const ProgramResult list = run_installed_panel({"list"}, "/");
+  ASSERT_EQ(list.status, 0) << list.err;
+  const fs::path modules = fs::canonical(kit_prefix()) / "lib/jet-panel/modules";
+  const auto installed = std::distance(fs::directory_iterator(modules), fs::directory_iterator());
+  EXPECT_NE(list.out.find(std::to_string(installed) + " modules in " + modules.string() + "\n"), std::string::npos) << list.out;
+  const std::string png = std::string(KIT_WORK_DIR) + "/installed_panel.png";
+  const ProgramResult render = run_installed_panel({"render", "--scenario", kit_prefix() + "/lib/jet-panel/panels/demo_flight.toml", "--at", "1", "--out", png}, "/");
+  EXPECT_EQ(render.status, 0) << render.err;
+  EXPECT_EQ(render.err, "");
+}
+
 // ---- panel tokens: the host's registry, every entry with unit and meaning.
 
 TEST(PanelTokens, ListsEveryTokenOfTheRegistryAsJson) {
