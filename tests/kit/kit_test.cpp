@@ -85,6 +85,22 @@ TEST(DialScaleHelper, RefusesMarksThatDoNotRunClockwise) {
   EXPECT_ANY_THROW(kit::dial_calibration({0, 0}, beyond_a_turn));
 }
 
+// What the panel said on stderr, without the leak checker's closing report
+// of the suppressions it used (a rule of dashes, its title, indented rows).
+std::string panel_lines(const std::string& err) {
+  std::string out;
+  size_t at = 0;
+  while (at < err.size()) {
+    const size_t end = std::min(err.find('\n', at), err.size());
+    const std::string line = err.substr(at, end - at);
+    const bool report = line.empty() || line.find_first_not_of('-') == std::string::npos ||
+                        line.rfind("Suppressions used:", 0) == 0 || line[0] == ' ';
+    if (!report) out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 // ---- The installed panel finds its modules, worker and panels beside its own file.
 
 TEST(InstalledPanel, FindsItsModulesWorkerAndPanelsFromItsOwnPlace) {
@@ -97,7 +113,7 @@ TEST(InstalledPanel, FindsItsModulesWorkerAndPanelsFromItsOwnPlace) {
   const std::string png = std::string(KIT_WORK_DIR) + "/installed_panel.png";
   const ProgramResult render = run_installed_panel({"render", "--scenario", kit_prefix() + "/lib/jet-panel/panels/demo_flight.toml", "--at", "1", "--out", png}, "/");
   EXPECT_EQ(render.status, 0) << render.err;
-  EXPECT_EQ(render.err, "");
+  EXPECT_EQ(panel_lines(render.err), "") << render.err;
 }
 
 // ---- panel tokens: the host's registry, every entry with unit and meaning.
@@ -258,7 +274,7 @@ TEST_P(KitGauge, BuildsOutsideTheTreeAndChecksProbesDrawsAndRuns) {
   const ProgramResult check = run_installed_panel({"check", g.module_file});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_NE(check.out.find(": ok: gauge"), std::string::npos) << check.out;
-  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(panel_lines(check.err), "") << check.err;
 
   // probe: the token drives what the gauge shows; a click sends its event.
   const panel::VariableInfo* token = panel::find_variable(std::string_view(c.token));
@@ -295,7 +311,7 @@ TEST_P(KitGauge, BuildsOutsideTheTreeAndChecksProbesDrawsAndRuns) {
       {"--modules", g.module_dir, "render", "--layout", g.layout, "--scenario", kit_prefix() + "/share/jet-panel/panels/demo_flight.toml",
        "--at", "5", "--out", panel_png});
   ASSERT_EQ(whole.status, 0) << whole.err;
-  EXPECT_EQ(whole.err, "");
+  EXPECT_EQ(panel_lines(whole.err), "") << whole.err;
   const Picture panel_picture = read_png(panel_png);
   ASSERT_EQ(panel_picture.width, 1600);
   EXPECT_GT(share_not(panel_picture, 0x3A3F44, PlacedX, PlacedY, c.width, c.height), 0.5);
