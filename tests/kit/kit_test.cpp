@@ -116,6 +116,16 @@ TEST(InstalledPanel, FindsItsModulesWorkerAndPanelsFromItsOwnPlace) {
   EXPECT_EQ(panel_lines(render.err), "") << render.err;
 }
 
+// ---- The window's script format, where a maker looks for it.
+
+TEST(PanelRunHelp, GivesTheScriptFormat) {
+  const ProgramResult r = run_installed_panel({"run", "--help"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* action : {"move X Y", "press [X Y]", "release", "click X Y", "key NAME", "resize W H", "expose",
+                             "screenshot FILE", "quit"})
+    EXPECT_NE(r.out.find("  " + std::string(action) + " "), std::string::npos) << action;
+}
+
 // ---- panel tokens: the host's registry, every entry with unit and meaning.
 
 TEST(PanelTokens, ListsEveryTokenOfTheRegistryAsJson) {
