@@ -7,6 +7,9 @@
 //   demo_frame  one step of the demo flight (host time, the aircraft, the
 //               scenario, the gauges) and drawing only what changed; the
 //               flight loops, so the average covers all of it
+//   demo_frame_and_browser  the demo frame with a second picture of the
+//               same panel drawn too (the radio and autopilot panels at
+//               scale 2, as a browser beside the window would show them)
 //   memcpy      copying the frame buffer once
 //   response    what the host does with every gauge's response of one
 //               update before using it: copy it, read it and check it
@@ -74,6 +77,17 @@ void BM_DemoFrame(benchmark::State& state) {
   }
 }
 
+void BM_DemoFrameAndBrowser(benchmark::State& state) {
+  Bench& b = bench(state);
+  PanelPicture radios(b.view->panel(), {.scale = 2, .gauges = {"radio_panel", "autopilot_panel"}});
+  radios.draw();
+  for (auto _ : state) {
+    b.session->step(DefaultUpdateInterval_s);
+    b.view->draw();
+    radios.draw();
+  }
+}
+
 void BM_Memcpy(benchmark::State& state) {
   Bench& b = bench(state);
   const size_t bytes = size_t(b.view->frame_width()) * size_t(b.view->frame_height()) * 4;
@@ -114,6 +128,7 @@ void BM_Response(benchmark::State& state) {
 BENCHMARK(BM_Update)->Args({1, 0})->Args({1, 1})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullDraw)->Args({1, 1})->Args({3, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoFrame)->Args({1, 0})->Args({1, 1})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoFrameAndBrowser)->Args({1, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy)->Args({1, 0})->Args({3, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Response)->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
@@ -137,6 +152,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("  demo frame contained %.2fx in process", times_["BM_DemoFrame/" + std::string(scale) + "/1"] / alone);
       std::printf("\n");
     }
+    const double demo3 = times_["BM_DemoFrame/3/1"], copy3 = times_["BM_Memcpy/3/0"];
+    if (demo3 > 0 && copy3 > 0) std::printf("demo frame, contained, scale 3: %.2fx memcpy (target within 0.5x)\n", demo3 / copy3);
     // The containment's own targets: a whole-panel update under 500 us, the
     // demo frame at scale 1 within twice its cost in process.
     std::printf("update, contained, scale 1: %.0f us (target under 500)\n", times_["BM_Update/1/1"]);

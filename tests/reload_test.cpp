@@ -90,7 +90,7 @@ TEST(Reload, AReplacedModuleIsInstalledAfreshAndTheRestGoesOn) {
   EXPECT_EQ(panel.session->host().state().variables.number(frame::token::PitotHeatSwitch), 1.0);
   // Its place is drawn from the new file.
   panel.session->view().draw();
-  EXPECT_EQ(panel.gauge(0).drawn_version, panel.gauge(0).gauge->display_version());
+  EXPECT_EQ(panel.session->view().picture().drawn_version(panel.gauge(0)), panel.gauge(0).gauge->display_version());
 }
 
 TEST(Reload, ABrokenReplacementIsRefusedInOneLineAndItsPlaceMarked) {

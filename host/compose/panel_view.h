@@ -1,176 +1,78 @@
-// A whole panel: gauges placed on a panel background, updated together and
-// drawn into one frame buffer. Only the gauges whose display state changed
-// since the last frame are redrawn, and the result is the same, pixel for
-// pixel, as drawing the whole panel afresh.
+// A running panel with one picture of it, as the window, headless pictures
+// of a layout and the benchmark use it: the panel's gauges
+// (host/compose/running_panel.h) and one picture of the whole panel
+// (host/compose/panel_picture.h), the mouse taken at the picture's device
+// pixels. More pictures of the same panel, each of all or some of its
+// gauges at its own scale and lighting, are made on panel():
+//
+//   PanelPicture radios(view.panel(), {.scale = 2, .gauges = {"radio_panel"}});
+//
+// Threads: as for the running panel, every call on its thread.
 #pragma once
 
-#include <cairo.h>
-
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/draw/renderer.h"
-#include "host/contain/contained_gauge.h"
-#include "host/contain/described_module.h"
-#include "host/evaluate/gauge_instance.h"
-#include "host/evaluate/host.h"
-#include "host/load/module_file.h"
+#include "host/compose/panel_picture.h"
+#include "host/compose/running_panel.h"
 
 namespace panel {
 
-// The largest picture the host draws into: cairo's own limit on a side, and
-// an area that keeps one picture (ARGB, 4 bytes a pixel) within 512 MiB.
-inline constexpr double MaxPictureSide = 32767;
-inline constexpr double MaxPicturePixels = double(1 << 27);
-// Why a picture of width x height device pixels cannot be drawn ("25600 x
-// 14400 pixels, more than ..."); empty when it can.
-std::string picture_size_problem(double width_px, double height_px);
-
-// Where one gauge stands, in panel pixels.
-struct GaugeSlot {
-  std::string module;  // a deliverable's name or a module file's path
-  double x = 0, y = 0;
-  double width = 0;     // panel pixels; 0: width_mm, else the module's default width
-  double width_mm = 0;  // millimetres at the design's pixels_per_mm
-  double height = 0;    // 0: from the width and the background's proportions
-};
-
-struct PanelDesign {
-  double width = 0, height = 0;  // panel pixels; 0: what the gauges cover
-  double pixels_per_mm = 3.0;
-  uint32_t colour = 0x2B2D30;
-  // Painted once under the gauges, in panel pixels (a layout's plates and labels).
-  std::function<void(cairo_t*)> paint_background;
-  std::vector<GaugeSlot> gauges;
-};
-
-// The help id a failed gauge's place shows; its tooltip is the failure.
-inline constexpr uint32_t FailedGaugeHelpId = 0xFFFFFFFFu;
-
 class PanelView {
  public:
-  // Loads every module of the design; one that is missing or refused is
-  // told once (through the host's warnings) and its place left empty.
-  // Contained, each gauge runs in a worker process of its own
-  // (host/contain/contained_gauge.h); otherwise in this process.
-  // Throws ModuleError when the module folder cannot be used, and
-  // LayoutError when the panel at this scale is too large a picture.
+  using Placed = PlacedGauge;
+  using Rect = PanelPicture::Rect;
+
+  // Loads every module of the design (RunningPanel). Throws ModuleError when
+  // the module folder cannot be used, and LayoutError when the panel at this
+  // scale is too large a picture (told before any module loads when the
+  // design states its size).
   PanelView(Host& host, const PanelDesign& design, const std::string& module_dir, double scale = 1.0,
             bool contained = false);
   ~PanelView();
 
-  Host& host() { return host_; }
-  double width() const { return design_.width; }
-  double height() const { return design_.height; }
+  RunningPanel& panel() { return *panel_; }
+  const RunningPanel& panel() const { return *panel_; }
+  PanelPicture& picture() { return *picture_; }
+  const PanelPicture& picture() const { return *picture_; }
 
-  // Device pixels per panel pixel. Prepares every bitmap again at the new
-  // scale; a scale that would make too large a picture is ignored.
-  void set_scale(double scale);
-  double scale() const { return scale_; }
-  int frame_width() const;
-  int frame_height() const;
-  void set_lighting(Lighting lighting);
-  Lighting lighting() const { return lighting_; }
+  // The running panel's.
+  Host& host() { return panel_->host(); }
+  double width() const { return panel_->width(); }
+  double height() const { return panel_->height(); }
+  void update() { panel_->update(); }
+  void set_frame_deadline(bool on) { panel_->set_frame_deadline(on); }
+  bool frame_deadline() const { return panel_->frame_deadline(); }
+  const std::vector<std::unique_ptr<Placed>>& gauges() const { return panel_->gauges(); }
+  void hold(double real_dt_s) { panel_->hold(real_dt_s); }
+  void release() { panel_->release(); }
+  int reload(const std::string& path) { return panel_->reload(path); }
+  void begin_reload(const std::string& path) { panel_->begin_reload(path); }
+  int finish_reloads() { return panel_->finish_reloads(); }
+  bool reloads_pending() const { return panel_->reloads_pending(); }
+  bool contained() const { return panel_->contained(); }
 
-  // One update of the whole panel at the host's present time.
-  void update();
-  // Whether an update waits for every contained gauge (the default: a
-  // picture shows every gauge at that update) or at most FrameDeadline_ms
-  // for each, a slower gauge drawn as it last was (a panel that keeps its
-  // own pace, the window).
-  void set_frame_deadline(bool on) { frame_deadline_ = on; }
-  bool frame_deadline() const { return frame_deadline_; }
-  // Draws into the frame buffer what changed since the last draw (or all of
-  // it). Returns the device rectangles redrawn.
-  struct Rect {
-    int x, y, w, h;
-  };
-  std::vector<Rect> draw(bool everything = false);
-  cairo_surface_t* frame() const { return frame_; }
-
-  // The mouse, in device pixels of the frame. A held button repeats on the
-  // pilot's own clock, so a faster flight does not turn a held knob faster.
-  void press(double x, double y);
-  void hold(double real_dt_s);  // called once per update while the button may be down
-  void release();
-  uint32_t help_id_at(double x, double y) const;
-  frame::Cursor cursor_at(double x, double y) const;
-  // The tooltip over a device point: the host's text for the area's help id,
-  // or why the gauge there failed.
-  std::string tooltip_at(double x, double y) const;
-
-  // A module file of the panel was replaced: every gauge placed from it is
-  // killed and installed afresh from the new file, placed as the new file
-  // would be at the start, and the panel redrawn.
-  // A replacement that fails its checks or trial is refused in one line
-  // (through the host's warnings) and its place marked as failed. Returns
-  // the number of gauges installed afresh.
-  // Waits for the replacement's trial.
-  int reload(const std::string& path);
-  // The same in two halves, so that a window's loop never waits for a
-  // trial: begin_reload starts describing the new file (the old gauge runs
-  // on meanwhile), finish_reloads swaps in every replacement whose worker
-  // has described it (or refuses it) and never blocks. It returns the
-  // number of gauges installed afresh.
-  void begin_reload(const std::string& path);
-  int finish_reloads();
-  bool reloads_pending() const { return !reloads_.empty(); }
-  bool contained() const { return contained_; }
-
-  struct Placed {
-    GaugeSlot placement;
-    std::string path;  // the module file
-    // What the host knows of the module: described by its worker when
-    // contained, else the module opened in this process (a ModuleFile).
-    std::unique_ptr<ModuleRecord> module;
-    std::unique_ptr<GaugeRunner> gauge;
-    ContainedGauge* contained = nullptr;  // the same gauge, when it runs in a worker
-    std::unique_ptr<GaugeRenderer> renderer;
-    double x = 0, y = 0, width = 0, height = 0;  // panel pixels
-    uint64_t drawn_version = UINT64_MAX;
-    Lighting drawn_lighting = Lighting::Day;
-  };
-  const std::vector<std::unique_ptr<Placed>>& gauges() const { return placed_; }
-  // The gauge under a device point and the point in its own pixels.
-  const Placed* gauge_at(double x, double y, double& gx, double& gy) const;
-  Rect device_rect(const Placed& p) const;
-
-  // Draws every mouse area's outline over the frame (a gauge maker's view).
-  void draw_hotspots(cairo_t* cr) const;
+  // The picture's: device pixels of its frame.
+  void set_scale(double scale) { picture_->set_scale(scale); }
+  double scale() const { return picture_->scale(); }
+  int frame_width() const { return picture_->frame_width(); }
+  int frame_height() const { return picture_->frame_height(); }
+  void set_lighting(Lighting lighting) { picture_->set_lighting(lighting); }
+  Lighting lighting() const { return picture_->lighting(); }
+  std::vector<Rect> draw(bool everything = false) { return picture_->draw(everything); }
+  cairo_surface_t* frame() const { return picture_->frame(); }
+  void press(double x, double y) { picture_->press(x, y); }
+  uint32_t help_id_at(double x, double y) const { return picture_->help_id_at(x, y); }
+  frame::Cursor cursor_at(double x, double y) const { return picture_->cursor_at(x, y); }
+  std::string tooltip_at(double x, double y) const { return picture_->tooltip_at(x, y); }
+  const Placed* gauge_at(double x, double y, double& gx, double& gy) const { return picture_->gauge_at(x, y, gx, gy); }
+  Rect device_rect(const Placed& p) const { return picture_->device_rect(p); }
+  void draw_hotspots(cairo_t* cr) const { picture_->draw_hotspots(cr); }
 
  private:
-  void rebuild_surfaces();
-  void check_picture_size() const;  // throws LayoutError
-  void make_renderer(Placed& p);
-  // Where a gauge stands and how large, from its slot and its module.
-  void place(Placed& p) const;
-  // Takes the described module and its worker into the place, or throws
-  // ModuleError when it was refused.
-  void start_gauge(Placed& p, PendingModule& pending);
-  bool swap_in(Placed& p, PendingModule& pending);
-  void draw_gauge_clipped(cairo_t* cr, const Placed& p, const Rect& clip);
-  void draw_failed(cairo_t* cr, const Placed& p);
-
-  Host& host_;
-  PanelDesign design_;
-  bool contained_ = false;
-  bool frame_deadline_ = false;
-  double scale_ = 1.0;
-  Lighting lighting_ = Lighting::Day;
-  std::vector<std::unique_ptr<Placed>> placed_;
-  cairo_surface_t* background_ = nullptr;
-  cairo_surface_t* frame_ = nullptr;
-  bool frame_valid_ = false;
-  Placed* pressed_ = nullptr;
-  double input_clock_s_ = 0;
-  struct PendingReload {
-    Placed* place;
-    std::unique_ptr<PendingModule> pending;
-  };
-  std::vector<PendingReload> reloads_;
+  std::unique_ptr<RunningPanel> panel_;
+  std::unique_ptr<PanelPicture> picture_;
 };
 
 }  // namespace panel

@@ -137,7 +137,7 @@ void ContainedGauge::fail(const std::string& cause) {
   failure_ = cause;
   pending_ = false;
   installed_ = false;
-  held_ = false;
+  held_.release();
   ++display_version_;
   host_.tell(module_.name() + ": " + cause + "; the gauge is stopped");
 }
@@ -281,7 +281,7 @@ void ContainedGauge::update() { call(Command::Update); }
 void ContainedGauge::generate(frame::HostParameter parameter) { call(Command::Generate, {.parameter = uint64_t(parameter)}); }
 void ContainedGauge::draw() { call(Command::Draw); }
 void ContainedGauge::kill() {
-  held_ = false;
+  held_.release();
   if (installed_) call(Command::Kill);
 }
 void ContainedGauge::start_frame(Clock::time_point busy_until) {
@@ -299,23 +299,21 @@ void ContainedGauge::finish_frame(Clock::time_point until) {
 
 void ContainedGauge::press(double x, double y, double now_s) {
   release();
-  if (!takes_clicks()) return;
-  const int area = mouse_.clickable_at(x, y);
-  if (area < 0) return;
+  if (!takes_clicks() || !held_.press(mouse_, x, y, now_s)) return;
   call(Command::Press, {.x = x, .y = y, .now_s = now_s});
-  held_ = !failed_;
-  held_repeats_ = mouse_.areas()[size_t(area)].repeats();
+  if (failed_) held_.release();
 }
 
 void ContainedGauge::hold(double now_s) {
-  // Only an area that repeats acts while held: no round trip for the others.
-  if (!held_ || !held_repeats_ || !takes_clicks()) return;
+  // No round trip unless the held area repeats and a repeat is due.
+  if (!takes_clicks() || !held_.repeat_pending(now_s)) return;
+  held_.catch_up(now_s);
   call(Command::Hold, {.now_s = now_s});
 }
 
 void ContainedGauge::release() {
-  if (!held_) return;
-  held_ = false;
+  if (!held_.held()) return;
+  held_.release();
   call(Command::Release);
 }
 

@@ -72,6 +72,7 @@
 #include "host/evaluate/bounded_log.h"
 #include "host/evaluate/gauge_runner.h"
 #include "host/evaluate/host.h"
+#include "host/input/held_press.h"
 
 namespace panel {
 
@@ -201,8 +202,9 @@ class ContainedGauge final : public GaugeRunner {
   GaugeOutputs outputs_;
   MouseRouter mouse_;
   bool mouse_registered_ = false;
-  bool held_ = false;
-  bool held_repeats_ = false;
+  // The area held. Its worker makes the repeats; the worker is asked only
+  // when one is due by the same schedule.
+  HeldPress held_;
   // A response as copied out of the shared block, read and checked from here.
   std::string response_;
   RecentMessages warnings_{WarningsKeptPerGauge};

@@ -204,25 +204,165 @@ void GaugeRenderer::draw_string(cairo_t* cr, const ElementDescription& e, const 
   cairo_restore(cr);
 }
 
-void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting) {
-  if (lighting.night && !(lighting == lighting_)) {
-    // The night surfaces were tinted for another flood light: made afresh.
-    for (auto it = surfaces_.begin(); it != surfaces_.end();) {
-      if (std::get<2>(it->first) == Tint::Day) {
-        ++it;
-        continue;
-      }
-      if (it->second) cairo_surface_destroy(it->second);
-      it = surfaces_.erase(it);
+void GaugeRenderer::retint(Lighting lighting) {
+  if (!lighting.night || lighting == lighting_) return;
+  // The night surfaces were tinted for another flood light: made afresh.
+  for (auto it = surfaces_.begin(); it != surfaces_.end();) {
+    if (std::get<2>(it->first) == Tint::Day) {
+      ++it;
+      continue;
     }
-    lighting_ = lighting;
+    if (it->second) cairo_surface_destroy(it->second);
+    it = surfaces_.erase(it);
   }
+  lighting_ = lighting;
+}
+
+void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting) {
+  draw(cr, display, lighting, Span{});
+}
+
+bool GaugeRenderer::prepared_size(int64_t id, int& w, int& h) const {
+  if (id < INT32_MIN || id > INT32_MAX) return false;
+  const Bitmap* b = module_.bitmap(int32_t(id));
+  if (!b) return false;
+  // As prepared() makes it.
+  w = scale_ != 1.0 ? std::max(1, int(std::lround(b->width * scale_))) : b->width;
+  h = scale_ != 1.0 ? std::max(1, int(std::lround(b->height * scale_))) : b->height;
+  return true;
+}
+
+namespace {
+
+// What filtering may reach past a bitmap's or a fill's own bounds (a
+// bilinear sample at a fractional place reads its neighbour), and a pixel
+// more for the rounding of the sums that place it.
+constexpr int FilterReach_px = 2;
+
+void add_box(double x0, double y0, double x1, double y1, std::vector<cairo_rectangle_int_t>& out) {
+  if (!(x1 > x0) || !(y1 > y0)) return;
+  // Boxes far off any picture are held where int arithmetic is safe.
+  constexpr double Far = 1 << 30;
+  x0 = std::clamp(std::floor(x0), -Far, Far) - FilterReach_px;
+  y0 = std::clamp(std::floor(y0), -Far, Far) - FilterReach_px;
+  x1 = std::clamp(std::ceil(x1), -Far, Far) + FilterReach_px;
+  y1 = std::clamp(std::ceil(y1), -Far, Far) + FilterReach_px;
+  out.push_back({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
+}
+
+bool same_angle(double a, double b) { return a == b || (!std::isfinite(a) && !std::isfinite(b)); }
+
+}  // namespace
+
+bool GaugeRenderer::draws_alike(size_t i, const ElementDisplay& a, const ElementDisplay& b) const {
+  if (a.drawn != b.drawn) return false;
+  if (!a.drawn) return true;
+  const auto& elements = module_.descriptions();
+  if (i >= elements.size()) return true;
+  switch (elements[i].kind) {
+    case frame::ElementKind::StaticImage:
+      return true;
+    case frame::ElementKind::Icon:
+      return a.state == b.state;
+    case frame::ElementKind::Needle:
+      return same_angle(a.angle_deg, b.angle_deg);
+    case frame::ElementKind::String:
+      return a.text == b.text && a.highlight == b.highlight;
+    case frame::ElementKind::MovingImage:
+      return a.offset_x == b.offset_x && a.offset_y == b.offset_y;
+  }
+  return false;
+}
+
+bool GaugeRenderer::turns(size_t i, const ElementDisplay& d) const {
+  const auto& elements = module_.descriptions();
+  return i < elements.size() && elements[i].kind == frame::ElementKind::Needle && d.drawn && std::isfinite(d.angle_deg);
+}
+
+bool GaugeRenderer::fills_box(size_t i) const {
+  const auto& elements = module_.descriptions();
+  return i < elements.size() && elements[i].kind == frame::ElementKind::String;
+}
+
+size_t GaugeRenderer::unchanging_elements() const {
+  const auto& elements = module_.descriptions();
+  size_t n = 0;
+  while (n < elements.size() && elements[n].kind == frame::ElementKind::StaticImage) ++n;
+  return n;
+}
+
+void GaugeRenderer::element_boxes(size_t i, const ElementDisplay& d, double ox, double oy,
+                                  std::vector<cairo_rectangle_int_t>& out) const {
+  const auto& elements = module_.descriptions();
+  if (!d.drawn || i >= elements.size()) return;
+  const ElementDescription& e = elements[i];
+  const double x = ox + e.position.x * scale_, y = oy + e.position.y * scale_;
+  int w = 0, h = 0;
+  switch (e.kind) {
+    case frame::ElementKind::StaticImage:
+      if (prepared_size(e.resource_id, w, h)) add_box(x, y, x + w, y + h, out);
+      return;
+    case frame::ElementKind::Icon:
+      if (!d.state || *d.state < 0 || uint32_t(*d.state) >= e.state_count) return;
+      if (prepared_size(int64_t(e.resource_id) + *d.state, w, h)) add_box(x, y, x + w, y + h, out);
+      return;
+    case frame::ElementKind::Needle: {
+      if (!std::isfinite(d.angle_deg) || !prepared_size(e.resource_id, w, h)) return;
+      // The needle bitmap, pointing right, turned about its pivot: covered
+      // by the bounds of pieces along its length, so a long thin needle
+      // leaves most of its dial alone.
+      const double a = (std::fmod(d.angle_deg, 360.0) - 90.0) * M_PI / 180.0;
+      const double c = std::cos(a), s = std::sin(a);
+      const double px = e.pivot.x * scale_, py = e.pivot.y * scale_;
+      const int pieces = std::clamp(int(std::ceil(double(w) / std::max(16.0, 2.0 * h))), 1, 24);
+      for (int k = 0; k < pieces; ++k) {
+        const double u0 = double(w) * k / pieces - px, u1 = double(w) * (k + 1) / pieces - px;
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (double u : {u0, u1})
+          for (double v : {-py, double(h) - py}) {
+            const double dx = x + u * c - v * s, dy = y + u * s + v * c;
+            x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
+          }
+        add_box(x0, y0, x1, y1, out);
+      }
+      return;
+    }
+    case frame::ElementKind::String:
+      add_box(x, y, x + e.string.box.width * scale_, y + e.string.box.height * scale_, out);
+      return;
+    case frame::ElementKind::MovingImage:
+      // The strip shows through its window only.
+      if (prepared_size(int64_t(e.resource_id) + frame::MovingImageMaskOffset, w, h)) add_box(x, y, x + w, y + h, out);
+      return;
+  }
+}
+
+void GaugeRenderer::draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting, Span span,
+                         const cairo_rectangle_int_t* only, double origin_x, double origin_y) {
+  retint(lighting);
   const auto& elements = module_.descriptions();
   std::vector<Box> string_boxes;
-  for (size_t i = 0; i < display.size() && i < elements.size(); ++i) {
+  std::vector<cairo_rectangle_int_t> boxes;
+  const size_t end = std::min({display.size(), elements.size(), span.last});
+  for (size_t i = 0; i < end; ++i) {
     const ElementDisplay& d = display[i];
     if (!d.drawn) continue;
     const ElementDescription* e = &elements[i];
+    bool skip = i < span.first;
+    if (!skip && only) {
+      boxes.clear();
+      element_boxes(i, d, origin_x, origin_y, boxes);
+      skip = std::none_of(boxes.begin(), boxes.end(), [&](const cairo_rectangle_int_t& b) {
+        return b.x < only->x + only->width && only->x < b.x + b.width && b.y < only->y + only->height && only->y < b.y + b.height;
+      });
+    }
+    if (skip) {
+      // A string not drawn still keeps the strings after it off its box.
+      if (e->kind == frame::ElementKind::String)
+        string_boxes.push_back({e->position.x * scale_, e->position.y * scale_, e->string.box.width * scale_,
+                                e->string.box.height * scale_});
+      continue;
+    }
     const bool transparent = (e->image_flags & frame::ImageFlags::Transparent) != 0;
     const Tint tint = tint_for(e->image_flags, lighting);
     const double x = e->position.x * scale_, y = e->position.y * scale_;

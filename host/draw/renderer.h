@@ -37,6 +37,35 @@ class GaugeRenderer {
   // drawing takes are drawn (an icon state within its count, a finite
   // angle, a text within its declared length).
   void draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting);
+  // Draws elements [first, last) only, and of those only the ones whose
+  // bounds (element_boxes) meet `only` when it is given: a rectangle a
+  // picture draws again. `only` and `origin` are in device pixels of the
+  // target, `origin` the gauge's top-left corner there (the translation of
+  // `cr`). What the skipped elements leave behind for later ones (a string's
+  // box) is kept, so the rest draw as they would in a full draw.
+  struct Span {
+    size_t first = 0;
+    size_t last = SIZE_MAX;
+  };
+  void draw(cairo_t* cr, const std::vector<ElementDisplay>& display, Lighting lighting, Span span,
+            const cairo_rectangle_int_t* only = nullptr, double origin_x = 0, double origin_y = 0);
+
+  // The device pixels an element with this display may touch when drawn
+  // with the gauge's top-left corner at (origin_x, origin_y): a few boxes
+  // (a needle's, along its length), rounded out and widened by what
+  // filtering may reach. Nothing for an element that draws nothing.
+  void element_boxes(size_t element, const ElementDisplay& display, double origin_x, double origin_y,
+                     std::vector<cairo_rectangle_int_t>& out) const;
+  // Whether the element draws a turned bitmap (a needle at an angle).
+  bool turns(size_t element, const ElementDisplay& display) const;
+  // Whether the element fills a box of its own and draws within it (a string).
+  bool fills_box(size_t element) const;
+  // Whether two displays of an element draw the same pixels.
+  bool draws_alike(size_t element, const ElementDisplay& a, const ElementDisplay& b) const;
+  // How many leading elements never change what they draw by themselves
+  // (static images): a picture composes them once, over what lies under
+  // the gauge, and redraws only from there.
+  size_t unchanging_elements() const;
 
  private:
   enum class Tint { Day, NightPanel, NightLuminous };
@@ -49,6 +78,9 @@ class GaugeRenderer {
   };
   const Font& font(const char* face, uint32_t weight);
   Tint tint_for(uint32_t image_flags, Lighting lighting) const;
+  // The size a bitmap is prepared at, in device pixels; false when the module has none of that id.
+  bool prepared_size(int64_t id, int& w, int& h) const;
+  void retint(Lighting lighting);
   struct Box {
     double x, y, w, h;  // device pixels
   };

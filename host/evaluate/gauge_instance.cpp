@@ -347,10 +347,12 @@ void GaugeInstance::service_lookup(frame::ModuleVar* var) {
 }
 
 void GaugeInstance::act(int area) {
+  // The list may have been replaced by a shorter one since the press.
+  if (area < 0 || size_t(area) >= mouse_.areas().size()) return;
   const ResolvedArea& a = mouse_.areas()[size_t(area)];
   if (a.function) {
     CallScope scope(host_, this);
-    frame::Point point{int32_t(held_x_), int32_t(held_y_)};
+    frame::Point point{int32_t(held_.x()), int32_t(held_.y())};
     append_bounded(mouse_function_calls_, MouseFunctionCall{a.entry, a.function(&point, a.mouse_flags)}, MouseCallLogKeep);
     ++mouse_function_call_count_;
   } else if (a.key_event != 0) {
@@ -361,27 +363,17 @@ void GaugeInstance::act(int area) {
 
 void GaugeInstance::press(double x, double y, double now_s) {
   release();
-  if (!takes_clicks()) return;
-  const int area = mouse_.clickable_at(x, y);
-  if (area < 0) return;
-  held_x_ = x;
-  held_y_ = y;
-  held_area_ = area;
-  next_repeat_s_ = now_s + RepeatDelay_s;
-  act(area);
+  if (!takes_clicks() || !held_.press(mouse_, x, y, now_s)) return;
+  act(held_.target());
 }
 
 void GaugeInstance::hold(double now_s) {
-  if (held_area_ < 0 || !takes_clicks()) return;
-  const ResolvedArea& a = mouse_.areas()[size_t(held_area_)];
-  if (!a.repeats()) return;
-  while (now_s + 1e-9 >= next_repeat_s_ && held_area_ >= 0) {
-    next_repeat_s_ += RepeatInterval_s;
-    act(held_area_);
-  }
+  if (!takes_clicks()) return;
+  // A release inside act() (the list unregistered) ends the repeats.
+  while (held_.repeat_due(now_s)) act(held_.target());
 }
 
-void GaugeInstance::release() { held_area_ = -1; }
+void GaugeInstance::release() { held_.release(); }
 
 uint32_t GaugeInstance::help_id_at(double x, double y) const { return mouse_registered_ ? mouse_.help_id_at(x, y) : 0; }
 

@@ -15,6 +15,7 @@
 #include "host/contain/protocol.h"
 #include "host/evaluate/gauge_runner.h"
 #include "host/evaluate/host.h"
+#include "host/input/held_press.h"
 #include "host/input/mouse.h"
 #include "host/load/module_file.h"
 
@@ -106,9 +107,7 @@ class GaugeInstance final : public GaugeRunner {
   bool mouse_registered_ = false;
   std::vector<MouseFunctionCall> mouse_function_calls_;
   uint64_t mouse_function_call_count_ = 0;
-  int held_area_ = -1;
-  double next_repeat_s_ = 0;
-  double held_x_ = 0, held_y_ = 0;
+  HeldPress held_;  // the area held, its target
 };
 
 }  // namespace panel
