@@ -18,6 +18,9 @@ inline constexpr frame::Size BackgroundSize{68, 68};
 inline constexpr frame::Size DialFaceSize{68, 68};
 inline constexpr frame::Size NeedleSize{42, 13};
 
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 241;
+
 inline constexpr frame::Point NeedlePosition{33, 33};
 inline constexpr frame::Point NeedlePivot{6, 6};
 

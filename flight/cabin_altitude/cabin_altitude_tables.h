@@ -17,6 +17,9 @@ inline constexpr frame::Size BackgroundSize{57, 53};
 inline constexpr frame::Size DialFaceSize{57, 53};
 inline constexpr frame::Size NeedleSize{43, 11};
 
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 57;
+
 inline constexpr frame::Point NeedlePosition{27, 25};
 inline constexpr frame::Point NeedlePivot{16, 5};
 

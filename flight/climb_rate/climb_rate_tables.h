@@ -17,6 +17,9 @@ inline constexpr frame::Size BackgroundSize{98, 98};
 inline constexpr frame::Size DialFaceSize{98, 98};
 inline constexpr frame::Size NeedleSize{67, 11};
 
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 98;
+
 inline constexpr frame::Point NeedlePosition{48, 47};
 inline constexpr frame::Point NeedlePivot{24, 5};
 

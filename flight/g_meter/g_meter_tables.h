@@ -17,6 +17,9 @@ inline constexpr frame::Size BackgroundSize{92, 92};
 inline constexpr frame::Size DialFaceSize{92, 92};
 inline constexpr frame::Size NeedleSize{38, 13};
 
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 92;
+
 inline constexpr frame::Point NeedlePosition{50, 49};
 inline constexpr frame::Point NeedlePivot{6, 6};
 

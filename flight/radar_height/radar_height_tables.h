@@ -17,6 +17,9 @@ inline constexpr frame::Size BackgroundSize{68, 68};
 inline constexpr frame::Size DialFaceSize{73, 69};
 inline constexpr frame::Size NeedleSize{38, 13};
 
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 73;
+
 inline constexpr frame::Point NeedlePosition{34, 34};
 inline constexpr frame::Point NeedlePivot{6, 6};
 
