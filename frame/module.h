@@ -11,6 +11,7 @@
 #include "lifecycle.h"
 #include "module_var.h"
 #include "mouse.h"
+#include "selection_ids.h"
 #include "services.h"
 #include "tokens.h"
 #include "truncate.h"
