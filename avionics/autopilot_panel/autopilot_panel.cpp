@@ -3,35 +3,23 @@
 // selected speed or Mach number, the selected vertical speed and a lit dot
 // under each engaged mode. The screen's two lowest left-hand keys step the
 // selected speed, or the selected Mach number while the panel is in Mach mode.
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 
 #include "autopilot_panel_layout.h"
+#include "avionics/screen_text.h"
 #include "frame/module.h"
 
 using namespace frame;
+using avionics_screen::screen_text;
+using avionics_screen::write_text;
 namespace layout = autopilot_layout;
 
 namespace {
-
-constexpr uint32_t ScreenTextRgb = 0x008000;
-constexpr uint32_t HighlightRgb = 0xFFFF00;
 
 // 0: the speed window shows the selected speed and the speed keys step it;
 // any other value: the Mach number. Written by the two speed-mode buttons'
 // callbacks on every update, the later one in tree order deciding; never reset.
 uint8_t MachMode = 0;
-
-// Writes at most the element's declared number of characters into the
-// buffer the host holds for it.
-[[gnu::format(printf, 2, 3)]] void write_text(StringElement* string, const char* format, ...) {
-  if (string->text == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(string->text, size_t(string->max_chars) + 1, format, args);
-  va_end(args);
-}
 
 double SpeedButtonCallback(ElementHeader* element) {
   auto* icon = reinterpret_cast<IconElement*>(element);
@@ -94,7 +82,6 @@ constinit auto ListB =
     failures({{failure_key::AirData, FailureAction::Freeze}, {failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::AnnunciatorPower, FailureAction::NoDraw}});
 
 constexpr uint32_t Overlay = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent;  // 0x4003
-constexpr uint32_t StringFlags = ImageFlags::Bright | ImageFlags::Erase;                          // 0x6
 
 // Declared here, defined with its text table below.
 double LabelTextCallback(ElementHeader* element);
@@ -146,18 +133,10 @@ constexpr IconElement mode_icon(int32_t resource_id, Point position, uint32_t to
   };
 }
 
-constexpr StringElement screen_text(Point position, Size box, uint32_t max_chars, ElementHeader* const* next) {
-  return {
-      .header = {.kind = ElementKind::String, .resource_id = -1, .position = position,
-                 .gauge_header = &ModuleGauge, .children = next, .failure_list = ListA.data(),
-                 .image_flags = StringFlags},
-      .callback = LabelTextCallback,
-      .box = box,
-      .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
-      .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-      .draw_text_flags = DrawTextFlags::CentredLine,
-      .max_chars = max_chars,
-  };
+// A fixed label of the screen.
+constexpr StringElement label(Point position, Size box, uint32_t max_chars, ElementHeader* const* next) {
+  return screen_text({.position = position, .box = box, .max_chars = max_chars, .variables = {},
+                      .callback = LabelTextCallback, .failure_list = ListA.data(), .highlights = nullptr, .next = next});
 }
 
 constinit StaticImageElement Background = {
@@ -212,33 +191,18 @@ constinit IconElement LampIcon = {
     .scroll = {0, 0},
 };
 
-constinit StringElement VsWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {32, 115},
-               .gauge_header = &ModuleGauge, .children = VsWindowChildren.data(),
-               .failure_list = ListA.data(), .image_flags = StringFlags},
-    .variables = {bind(token::ApSelectedVerticalSpeed)},
-    .callback = VsTextCallback,
-    .box = {40, 16},
-    .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
-    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = 5,
-};
-constinit StringElement SpeedWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {31, 100},
-               .gauge_header = &ModuleGauge, .children = SpeedWindowChildren.data(),
-               .failure_list = ListA.data(), .image_flags = StringFlags},
-    .variables = {bind(token::ApSelectedSpeed), bind(token::ApSelectedMach), bind(token::Altitude)},
-    .callback = SpeedTextCallback,
-    .box = {24, 16},
-    .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
-    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = 3,
-};
-constinit StringElement ModeNames = screen_text({5, 134}, {72, 8}, 18, ModeNamesChildren.data());
-constinit StringElement SpdLabel = screen_text({5, 103}, {15, 10}, 3, SpdLabelChildren.data());
-constinit StringElement VsLabel = screen_text({6, 120}, {15, 10}, 3, nullptr);
+constinit StringElement VsWindow = screen_text({.position = {32, 115}, .box = {40, 16}, .max_chars = 5,
+                                                .variables = {bind(token::ApSelectedVerticalSpeed)},
+                                                .callback = VsTextCallback, .failure_list = ListA.data(),
+                                                .highlights = nullptr, .next = VsWindowChildren.data()});
+constinit StringElement SpeedWindow = screen_text(
+    {.position = {31, 100}, .box = {24, 16}, .max_chars = 3,
+     .variables = {bind(token::ApSelectedSpeed), bind(token::ApSelectedMach), bind(token::Altitude)},
+     .callback = SpeedTextCallback, .failure_list = ListA.data(),
+     .highlights = nullptr, .next = SpeedWindowChildren.data()});
+constinit StringElement ModeNames = label({5, 134}, {72, 8}, 18, ModeNamesChildren.data());
+constinit StringElement SpdLabel = label({5, 103}, {15, 10}, 3, SpdLabelChildren.data());
+constinit StringElement VsLabel = label({6, 120}, {15, 10}, 3, nullptr);
 
 struct FixedText {
   const StringElement* element;
@@ -262,29 +226,29 @@ constinit auto MouseAreas = mouse_areas({
     parent(layout::Lever, help_id::Switch),
     child({0, 0, 23, 26}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMaster),  // lever switch
     end_parent(),
-    parent({layout::HdgCap.x, layout::HdgCap.y, 20, 17}, help_id::ApHeading),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApHeading),  // HDG
+    parent(layout::cap_box(layout::HdgCap), help_id::ApHeading),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApHeading),  // HDG
     end_parent(),
-    parent({layout::SpdCap.x, layout::SpdCap.y, 20, 17}, help_id::ApSpeedHold),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApSpeedHold),  // SPD
+    parent(layout::cap_box(layout::SpdCap), help_id::ApSpeedHold),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApSpeedHold),  // SPD
     end_parent(),
-    parent({layout::MachCap.x, layout::MachCap.y, 20, 17}, help_id::ApMachHold),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMachHold),  // Mach
+    parent(layout::cap_box(layout::MachCap), help_id::ApMachHold),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMachHold),  // Mach
     end_parent(),
-    parent({layout::NavCap.x, layout::NavCap.y, 20, 17}, help_id::ApNav),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApNav),  // NAV
+    parent(layout::cap_box(layout::NavCap), help_id::ApNav),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApNav),  // NAV
     end_parent(),
-    parent({layout::StepUpCap.x, layout::StepUpCap.y, 20, 17}, help_id::VerticalSpeedKeys),
-    child({0, 0, 20, 17}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedUp),  // step up
+    parent(layout::cap_box(layout::StepUpCap), help_id::VerticalSpeedKeys),
+    child(layout::WholeCap, Cursor::UpArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedUp),  // step up
     end_parent(),
-    parent({layout::StepDownCap.x, layout::StepDownCap.y, 20, 17}, help_id::VerticalSpeedKeys),
-    child({0, 0, 20, 17}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedDown),  // step down
+    parent(layout::cap_box(layout::StepDownCap), help_id::VerticalSpeedKeys),
+    child(layout::WholeCap, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedDown),  // step down
     end_parent(),
-    parent({layout::YdCap.x, layout::YdCap.y, 20, 17}, help_id::YawDamper),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::YawDamper),  // YD
+    parent(layout::cap_box(layout::YdCap), help_id::YawDamper),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::YawDamper),  // YD
     end_parent(),
-    parent({layout::AltCap.x, layout::AltCap.y, 20, 17}, help_id::ApAltitude),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApAltitude),  // ALT
+    parent(layout::cap_box(layout::AltCap), help_id::ApAltitude),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApAltitude),  // ALT
     end_parent(),
     parent(layout::LeftKnob, help_id::HeadingKnob),
     child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApHeadingBugDown),   // left knob down

@@ -3,6 +3,7 @@
 // so every icon and mouse area lies exactly over what the background shows.
 #pragma once
 
+#include "avionics/screen_text.h"
 #include "frame/geometry.h"
 
 namespace autopilot_layout {
@@ -19,6 +20,9 @@ inline constexpr frame::Point StepUpCap{54, 37};
 inline constexpr frame::Point StepDownCap{76, 37};
 inline constexpr frame::Point YdCap{99, 38};
 inline constexpr frame::Point MachCap{122, 38};
+// A cap's box on the panel, and the whole cap from its own top-left.
+constexpr frame::Box cap_box(frame::Point at) { return {at.x, at.y, Cap.width, Cap.height}; }
+inline constexpr frame::Box WholeCap{0, 0, Cap.width, Cap.height};
 
 // The lever switch seen end-on, and the small lamp to its left.
 inline constexpr frame::Box Lever{150, 5, 23, 26};
@@ -49,6 +53,6 @@ inline constexpr frame::Point SpdDot{54, DotRow};
 inline constexpr frame::Point YdDot{70, DotRow};
 
 // The screen's background, which the text boxes and the dots are filled with.
-inline constexpr unsigned ScreenRgb = 0x080808;
+inline constexpr unsigned ScreenRgb = avionics_screen::ScreenRgb;
 
 }  // namespace autopilot_layout
