@@ -31,12 +31,7 @@ inline constexpr int NeedleHeight = 13;
 // An engine dial of the given size, its needles turning about `centre`, its
 // tooltip over the whole background.
 constexpr frame::needle_dial::DialSpec spec(frame::Size size, frame::Point centre, uint32_t help_id) {
-  return {.bitmaps = Bitmaps,
-          .centre = centre,
-          .pivot = NeedlePivot,
-          .tooltip = {.placement = frame::needle_dial::TooltipPlacement::InnerArea,
-                      .box = {0, 0, size.width, size.height},
-                      .help_id = help_id}};
+  return frame::needle_dial::with_tooltip(Bitmaps, centre, NeedlePivot, {0, 0, size.width, size.height}, help_id);
 }
 
 }  // namespace engine_dial

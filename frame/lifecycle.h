@@ -26,6 +26,24 @@ inline constexpr GaugeLifecycle ForwardingLifecycle{
     .kill = forward_kill,
 };
 
+struct GaugeDecl {
+  const char* gauge_name;
+  ElementHeader** root_slot;
+  uint32_t default_width_mm;
+  MouseArea* mouse_areas;  // or null for none
+};
+
+// A header-version-700 gauge with the plain forwarding lifecycle.
+constexpr GaugeHeader gauge_700(const GaugeDecl& d) {
+  return {.header_version = HeaderVersion700,
+          .gauge_name = d.gauge_name,
+          .root_slot = d.root_slot,
+          .lifecycle = ForwardingLifecycle,
+          .reserved = 0,
+          .default_width_mm = d.default_width_mm,
+          .mouse_areas = d.mouse_areas};
+}
+
 // Header version 610: the module handles its own mouse area list.
 // Install forwards, then installs the list with the size of the background as
 // loaded for the root element, then registers it.

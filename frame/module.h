@@ -1,6 +1,7 @@
 // Everything a gauge module's declarations use.
 #pragma once
 
+#include "declare.h"
 #include "element.h"
 #include "failure.h"
 #include "failure_keys.h"

@@ -80,6 +80,16 @@ struct DialSpec {
   Tooltip tooltip{};
 };
 
+// The usual dial: the lit face over the background, both carrying the
+// failure list, the needles on the face turning at the steady rate, and a
+// tooltip area over `tooltip_box`.
+constexpr DialSpec with_tooltip(Bitmaps bitmaps, Point centre, Point pivot, Box tooltip_box, uint32_t help_id) {
+  return {.bitmaps = bitmaps,
+          .centre = centre,
+          .pivot = pivot,
+          .tooltip = {.placement = TooltipPlacement::InnerArea, .box = tooltip_box, .help_id = help_id}};
+}
+
 // What one needle reads: its token, and the callback that converts the value
 // (none: the needle shows the variable as it is).
 struct NeedleBinding {
@@ -164,7 +174,7 @@ struct Dial {
   }
 };
 
-struct GaugeDecl {
+struct DialGaugeDecl {
   const char* gauge_name;
   uint32_t default_width_mm;
 };
@@ -173,14 +183,11 @@ struct GaugeDecl {
 // header version 700 with the plain forwarding lifecycle, and the mouse area
 // list only where the spec places a tooltip.
 template <size_t Rows, size_t Keys, size_t Needles>
-constexpr GaugeHeader gauge(Dial<Rows, Keys, Needles>& dial, const DialSpec& spec, const GaugeDecl& d) {
-  return {.header_version = HeaderVersion700,
-          .gauge_name = d.gauge_name,
-          .root_slot = dial.root.data(),
-          .lifecycle = ForwardingLifecycle,
-          .reserved = 0,
-          .default_width_mm = d.default_width_mm,
-          .mouse_areas = spec.tooltip.placement == TooltipPlacement::None ? nullptr : dial.mouse_areas.data()};
+constexpr GaugeHeader gauge(Dial<Rows, Keys, Needles>& dial, const DialSpec& spec, const DialGaugeDecl& d) {
+  return gauge_700({.gauge_name = d.gauge_name,
+                    .root_slot = dial.root.data(),
+                    .default_width_mm = d.default_width_mm,
+                    .mouse_areas = spec.tooltip.placement == TooltipPlacement::None ? nullptr : dial.mouse_areas.data()});
 }
 
 }  // namespace frame::needle_dial

@@ -139,11 +139,7 @@ constexpr StringElement label(Point position, Size box, uint32_t max_chars, Elem
                       .callback = LabelTextCallback, .failure_list = ListA.data(), .highlights = nullptr, .next = next});
 }
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(0x1000, BackgroundChildren.data());
 constinit StaticImageElement NightLayer = {
     .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1010, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = NightLayerChildren.data(),
@@ -270,12 +266,8 @@ constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Autopilot",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 175,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Autopilot",
+               .root_slot = Root.data(),
+               .default_width_mm = 175,
+               .mouse_areas = MouseAreas.data()});

@@ -21,15 +21,9 @@ double FlapCallback(ElementHeader* element) {
   return ShownDown;
 }
 
-constexpr needle_dial::DialSpec Spec = {
-    .bitmaps = {.background = Nothing, .face = DialFace, .first_needle = Needle},
-    .centre = DialCentre,
-    .pivot = NeedlePivot,
-    // The whole dial shows a tooltip and takes no clicks.
-    .tooltip = {.placement = needle_dial::TooltipPlacement::InnerArea,
-                .box = {0, 0, FaceSize.width, FaceSize.height},
-                .help_id = help_id::FlapPosition},
-};
+// The whole dial shows a tooltip and takes no clicks.
+constexpr needle_dial::DialSpec Spec = needle_dial::with_tooltip({Nothing, DialFace, Needle}, DialCentre, NeedlePivot,
+                                                                 {0, 0, FaceSize.width, FaceSize.height}, help_id::FlapPosition);
 
 constexpr FailureEntry ZeroedByPowerLoss[] = {{failure_key::PowerLost, FailureAction::Zero}};
 

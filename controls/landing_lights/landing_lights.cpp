@@ -18,30 +18,16 @@ constinit IconElement SwitchIcon = {
 
 constinit auto BackgroundChildren = children({&SwitchIcon.header});
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(0x1000, BackgroundChildren.data());
 
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge, help_id::LandingLights),
-    parent({0, 0, 50, 50}, help_id::LandingLights),
-    child({0, 0, 50, 50}, Cursor::Hand, MouseFlags::LeftClick, key_event::LandingLights),
-    end_parent(),
-    end_parent(),
-});
+constinit auto MouseAreas = one_click_areas({0, 0, 50, 50}, help_id::LandingLights, help_id::LandingLights, key_event::LandingLights);
 
 constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Landing Lights",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 50,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Landing Lights",
+               .root_slot = Root.data(),
+               .default_width_mm = 50,
+               .mouse_areas = MouseAreas.data()});

@@ -20,30 +20,16 @@ constinit IconElement SwitchIcon = {
 
 constinit auto BackgroundChildren = children({&SwitchIcon.header});
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(0x1000, BackgroundChildren.data());
 
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge, help_id::PitotHeat),
-    parent({0, 0, 31, 34}, help_id::Switch),
-    child({0, 0, 31, 34}, Cursor::Hand, MouseFlags::LeftClick, key_event::PitotHeat),
-    end_parent(),
-    end_parent(),
-});
+constinit auto MouseAreas = one_click_areas({0, 0, 31, 34}, help_id::PitotHeat, help_id::Switch, key_event::PitotHeat);
 
 constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "PitotHeat",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 31,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "PitotHeat",
+               .root_slot = Root.data(),
+               .default_width_mm = 31,
+               .mouse_areas = MouseAreas.data()});

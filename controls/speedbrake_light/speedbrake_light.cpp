@@ -32,22 +32,14 @@ constinit IconElement LegendIcon = {
 
 constinit auto BackgroundChildren = children({&LegendIcon.header});
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(0x1000, BackgroundChildren.data());
 
 constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Speed Brake Light",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 38,
-    .mouse_areas = nullptr,
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Speed Brake Light",
+               .root_slot = Root.data(),
+               .default_width_mm = 38,
+               .mouse_areas = nullptr});

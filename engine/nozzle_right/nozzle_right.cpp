@@ -31,14 +31,8 @@ double NozzlePositionCallback(ElementHeader* element) {
 }
 
 // All key colour, the background only gives the gauge its extent.
-constexpr needle_dial::DialSpec Spec = {
-    .bitmaps = {.background = BackgroundBitmap, .face = DialFaceBitmap, .first_needle = NeedleBitmap},
-    .centre = DialCentre,
-    .pivot = NeedlePivot,
-    .tooltip = {.placement = needle_dial::TooltipPlacement::InnerArea,
-                .box = {0, 0, DialSize.width, DialSize.height},
-                .help_id = help_id::NozzlePosition},
-};
+constexpr needle_dial::DialSpec Spec = needle_dial::with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, DialCentre, NeedlePivot,
+                                                                 {0, 0, DialSize.width, DialSize.height}, help_id::NozzlePosition);
 
 // One list for the face and the needle.
 constexpr FailureEntry ZeroWithoutPower[] = {{failure_key::PowerLost, FailureAction::Zero}};

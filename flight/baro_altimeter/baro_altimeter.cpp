@@ -130,11 +130,7 @@ constinit IconElement DialFace = {
 
 constinit auto BackgroundChildren = children({&DialFace.header});
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(0x1000, BackgroundChildren.data());
 
 // The barometric knob: its left half lowers the setting, its right half raises it.
 constinit auto MouseAreas = mouse_areas({

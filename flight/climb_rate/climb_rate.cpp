@@ -9,14 +9,8 @@ using namespace climb_rate;
 
 namespace {
 
-constexpr DialSpec Spec = {
-    .bitmaps = {.background = BackgroundBitmap, .face = DialFaceBitmap, .first_needle = NeedleBitmap},
-    .centre = NeedlePosition,
-    .pivot = NeedlePivot,
-    .tooltip = {.placement = TooltipPlacement::InnerArea,
-                .box = {0, 0, BackgroundSize.width, BackgroundSize.height},
-                .help_id = help_id::VerticalSpeed},
-};
+constexpr DialSpec Spec = with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, NeedlePosition, NeedlePivot,
+                                       {0, 0, BackgroundSize.width, BackgroundSize.height}, help_id::VerticalSpeed);
 
 // Dead without power or air data; stuck where it stood when the static
 // ports block.

@@ -9,14 +9,8 @@ using namespace g_meter;
 
 namespace {
 
-constexpr DialSpec Spec = {
-    .bitmaps = {.background = BackgroundBitmap, .face = DialFaceBitmap, .first_needle = NeedleBitmap},
-    .centre = NeedlePosition,
-    .pivot = NeedlePivot,
-    .tooltip = {.placement = TooltipPlacement::InnerArea,
-                .box = {0, 0, BackgroundSize.width, BackgroundSize.height},
-                .help_id = help_id::Accelerometer},
-};
+constexpr DialSpec Spec = with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, NeedlePosition, NeedlePivot,
+                                       {0, 0, BackgroundSize.width, BackgroundSize.height}, help_id::Accelerometer);
 
 constexpr FailureEntry ZeroWithoutPower[] = {{failure_key::PowerLost, FailureAction::Zero}};
 

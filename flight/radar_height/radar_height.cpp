@@ -11,14 +11,8 @@ namespace {
 
 // The face (73 x 69) is larger than the background it stands on (68 x 68);
 // the tooltip covers the face.
-constexpr DialSpec Spec = {
-    .bitmaps = {.background = BackgroundBitmap, .face = DialFaceBitmap, .first_needle = NeedleBitmap},
-    .centre = NeedlePosition,
-    .pivot = NeedlePivot,
-    .tooltip = {.placement = TooltipPlacement::InnerArea,
-                .box = {0, 0, DialFaceSize.width, DialFaceSize.height},
-                .help_id = help_id::RadarAltitude},
-};
+constexpr DialSpec Spec = with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, NeedlePosition, NeedlePivot,
+                                       {0, 0, DialFaceSize.width, DialFaceSize.height}, help_id::RadarAltitude);
 
 constexpr FailureEntry ZeroWithoutPower[] = {{failure_key::PowerLost, FailureAction::Zero}};
 
