@@ -139,37 +139,37 @@ constexpr StringElement label(Point position, Size box, uint32_t max_chars, Elem
                       .callback = LabelTextCallback, .failure_list = ListA.data(), .highlights = nullptr, .next = next});
 }
 
-constinit StaticImageElement Background = background_image(0x1000, BackgroundChildren.data());
+constinit StaticImageElement Background = background_image(layout::bitmap::Background, BackgroundChildren.data());
 constinit StaticImageElement NightLayer = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1010, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = layout::bitmap::NightLayer, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = NightLayerChildren.data(),
                .failure_list = ListA.data(), .image_flags = Overlay},
 };
 
 // The screen's mode dots. The two SPD dots lie on one spot: the speed-mode dot
 // at state 0 is all key colour, so a lit Mach-mode dot beneath it stays visible.
-constinit IconElement AltDot = mode_icon(0x4000, layout::AltDot, token::ApAltitude, AltDotChildren.data(), ListB.data());
-constinit IconElement YdDot = mode_icon(0x4000, layout::YdDot, token::YawDamper, YdDotChildren.data(), ListA.data());
-constinit IconElement NavDot = mode_icon(0x4000, layout::NavDot, token::ApNav, NavDotChildren.data(), ListA.data());
-constinit IconElement MachDot = mode_icon(0x4000, layout::SpdDot, token::ApMachHold, MachDotChildren.data(), ListB.data());
-constinit IconElement SpdDot = mode_icon(0x4000, layout::SpdDot, token::ApSpeedHold, SpdDotChildren.data(), ListB.data());
-constinit IconElement HdgDot = mode_icon(0x4000, layout::HdgDot, token::ApHeading, HdgDotChildren.data(), ListA.data());
+constinit IconElement AltDot = mode_icon(layout::bitmap::ModeDot, layout::AltDot, token::ApAltitude, AltDotChildren.data(), ListB.data());
+constinit IconElement YdDot = mode_icon(layout::bitmap::ModeDot, layout::YdDot, token::YawDamper, YdDotChildren.data(), ListA.data());
+constinit IconElement NavDot = mode_icon(layout::bitmap::ModeDot, layout::NavDot, token::ApNav, NavDotChildren.data(), ListA.data());
+constinit IconElement MachDot = mode_icon(layout::bitmap::ModeDot, layout::SpdDot, token::ApMachHold, MachDotChildren.data(), ListB.data());
+constinit IconElement SpdDot = mode_icon(layout::bitmap::ModeDot, layout::SpdDot, token::ApSpeedHold, SpdDotChildren.data(), ListB.data());
+constinit IconElement HdgDot = mode_icon(layout::bitmap::ModeDot, layout::HdgDot, token::ApHeading, HdgDotChildren.data(), ListA.data());
 
 // The push buttons. The step buttons are bound to no variable and so always
 // show their released cap.
-constinit IconElement AltButton = mode_icon(0x2010, layout::AltCap, token::ApAltitude, AltButtonChildren.data(), ListB.data());
-constinit IconElement YdButton = mode_icon(0x2000, layout::YdCap, token::YawDamper, YdButtonChildren.data(), ListA.data());
-constinit IconElement StepDownButton = mode_icon(0x1900, layout::StepDownCap, 0, StepDownChildren.data(), ListA.data());
-constinit IconElement StepUpButton = mode_icon(0x1800, layout::StepUpCap, 0, StepUpChildren.data(), ListA.data());
-constinit IconElement NavButton = mode_icon(0x1700, layout::NavCap, token::ApNav, NavButtonChildren.data(), ListA.data());
+constinit IconElement AltButton = mode_icon(layout::bitmap::AltCap, layout::AltCap, token::ApAltitude, AltButtonChildren.data(), ListB.data());
+constinit IconElement YdButton = mode_icon(layout::bitmap::YdCap, layout::YdCap, token::YawDamper, YdButtonChildren.data(), ListA.data());
+constinit IconElement StepDownButton = mode_icon(layout::bitmap::StepDownCap, layout::StepDownCap, 0, StepDownChildren.data(), ListA.data());
+constinit IconElement StepUpButton = mode_icon(layout::bitmap::StepUpCap, layout::StepUpCap, 0, StepUpChildren.data(), ListA.data());
+constinit IconElement NavButton = mode_icon(layout::bitmap::NavCap, layout::NavCap, token::ApNav, NavButtonChildren.data(), ListA.data());
 constinit IconElement MachButton =
-    mode_icon(0x1600, layout::MachCap, token::ApMachHold, MachButtonChildren.data(), ListB.data(), MachButtonCallback);
+    mode_icon(layout::bitmap::MachCap, layout::MachCap, token::ApMachHold, MachButtonChildren.data(), ListB.data(), MachButtonCallback);
 constinit IconElement SpdButton =
-    mode_icon(0x1500, layout::SpdCap, token::ApSpeedHold, SpdButtonChildren.data(), ListB.data(), SpeedButtonCallback);
-constinit IconElement HdgButton = mode_icon(0x1400, layout::HdgCap, token::ApHeading, HdgButtonChildren.data(), ListA.data());
+    mode_icon(layout::bitmap::SpdCap, layout::SpdCap, token::ApSpeedHold, SpdButtonChildren.data(), ListB.data(), SpeedButtonCallback);
+constinit IconElement HdgButton = mode_icon(layout::bitmap::HdgCap, layout::HdgCap, token::ApHeading, HdgButtonChildren.data(), ListA.data());
 
 constinit IconElement LeverIcon = {
-    .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {layout::Lever.x, layout::Lever.y},
+    .header = {.kind = ElementKind::Icon, .resource_id = layout::bitmap::Lever, .position = {layout::Lever.x, layout::Lever.y},
                .gauge_header = &ModuleGauge, .children = LeverChildren.data(),
                .failure_list = ListA.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
     .variable = bind(token::ApMaster),
@@ -178,7 +178,7 @@ constinit IconElement LeverIcon = {
     .scroll = {0, 0},
 };
 constinit IconElement LampIcon = {
-    .header = {.kind = ElementKind::Icon, .resource_id = 0x3000, .position = {layout::Lamp.x, layout::Lamp.y},
+    .header = {.kind = ElementKind::Icon, .resource_id = layout::bitmap::Lamp, .position = {layout::Lamp.x, layout::Lamp.y},
                .gauge_header = &ModuleGauge, .children = LampChildren.data(),
                .failure_list = ListA.data(), .image_flags = Overlay},
     .variable = bind(token::ApMaster),
@@ -220,7 +220,7 @@ double LabelTextCallback(ElementHeader* element) {
 constinit auto MouseAreas = mouse_areas({
     parent(WholeGauge, help_id::Autopilot),
     parent(layout::Lever, help_id::Switch),
-    child({0, 0, 23, 26}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMaster),  // lever switch
+    child({0, 0, layout::Lever.width, layout::Lever.height}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMaster),  // lever switch
     end_parent(),
     parent(layout::cap_box(layout::HdgCap), help_id::ApHeading),
     child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApHeading),  // HDG
@@ -269,5 +269,5 @@ constinit auto Root = children({&Background.header});
 constinit GaugeHeader frame::ModuleGauge =
     gauge_700({.gauge_name = "Autopilot",
                .root_slot = Root.data(),
-               .default_width_mm = 175,
+               .default_width_mm = layout::DefaultWidthMm,
                .mouse_areas = MouseAreas.data()});

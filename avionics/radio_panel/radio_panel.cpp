@@ -8,8 +8,10 @@
 
 #include "avionics/screen_text.h"
 #include "frame/module.h"
+#include "radio_panel_bitmaps.h"
 
 using namespace frame;
+using namespace radio_panel;
 using avionics_screen::screen_text;
 using avionics_screen::write_text;
 
@@ -129,9 +131,9 @@ constexpr StringElement label(Point position, Size box, uint32_t max_chars, Elem
                       .callback = LabelTextCallback, .failure_list = ListL.data(), .highlights = nullptr, .next = next});
 }
 
-constinit StaticImageElement Background = background_image(0x1000, BackgroundChildren.data());
+constinit StaticImageElement Background = background_image(BackgroundBitmap, BackgroundChildren.data());
 constinit StaticImageElement Overlay = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1001, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = OverlayBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = OverlayChildren.data(),
                .failure_list = ListV.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
 };
@@ -248,5 +250,5 @@ constinit auto Root = children({&Background.header});
 constinit GaugeHeader frame::ModuleGauge =
     gauge_700({.gauge_name = "RMS",
                .root_slot = Root.data(),
-               .default_width_mm = 80,
+               .default_width_mm = DefaultWidthMm,
                .mouse_areas = MouseAreas.data()});

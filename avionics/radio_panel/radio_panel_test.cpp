@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "avionics/radio_panel/radio_panel_bitmaps.h"
 #include "frame/failure_keys.h"
 #include "frame/key_events.h"
 #include "frame/tokens.h"
@@ -58,11 +59,11 @@ TEST(RadioPanel, DeclaresTheGaugeAndItsChain) {
   const json r = probe({});
   EXPECT_EQ(r.at("gauge"), "RMS");
   EXPECT_EQ(r.at("header_version"), 700);
-  EXPECT_EQ(r.at("default_width_mm"), 80);
-  EXPECT_EQ(r.at("size"), json::array({80, 150}));
+  EXPECT_EQ(r.at("default_width_mm"), radio_panel::DefaultWidthMm);
+  EXPECT_EQ(r.at("size"), json::array({radio_panel::PanelSize.width, radio_panel::PanelSize.height}));
   ASSERT_EQ(r.at("elements").size(), size_t(ElementCount));
-  EXPECT_EQ(element(r, 1).at("resource"), 0x1000);
-  EXPECT_EQ(element(r, 2).at("resource"), 0x1001);
+  EXPECT_EQ(element(r, 1).at("resource"), radio_panel::BackgroundBitmap);
+  EXPECT_EQ(element(r, 2).at("resource"), radio_panel::OverlayBitmap);
   for (int i = 1; i <= ElementCount; ++i) {
     EXPECT_EQ(element(r, i).at("parent"), i - 1) << "one chain, element " << i;
     EXPECT_EQ(element(r, i).at("kind"), i <= 2 ? "static" : "string") << "element " << i;
@@ -490,11 +491,11 @@ TEST(RadioPanel, ListedKeysWithoutEffectChangeNothing) {
 TEST(RadioPanel, BothBitmapsAreEntirelyKeyColour) {
   auto module = panel::ModuleFile::open(panel::resolve_module("radio_panel", panel::default_module_dir()));
   EXPECT_EQ(module->bitmaps().size(), 2u);
-  for (int32_t id : {0x1000, 0x1001}) {
+  for (int32_t id : {radio_panel::BackgroundBitmap, radio_panel::OverlayBitmap}) {
     const panel::Bitmap* b = module->bitmap(id);
     ASSERT_NE(b, nullptr) << panel::hex_id(id);
-    EXPECT_EQ(b->width, 80);
-    EXPECT_EQ(b->height, 150);
+    EXPECT_EQ(b->width, radio_panel::PanelSize.width);
+    EXPECT_EQ(b->height, radio_panel::PanelSize.height);
     EXPECT_EQ(b->depth, 24);
     for (uint32_t p : b->pixels) ASSERT_EQ(p, 0u);
   }

@@ -40,7 +40,7 @@ constinit auto AirspeedCalibration = calibration(AirspeedScale);
 constinit auto FrozenByKey1 = failures({{failure_key::PitotIcing, FailureAction::Freeze}});
 
 constinit NeedleElement SpeedMarker = {
-    .header = {.kind = ElementKind::Needle, .resource_id = 0x2000, .position = DialCentre,
+    .header = {.kind = ElementKind::Needle, .resource_id = SpeedMarkerBitmap, .position = DialCentre,
                .pivot = {0, 4}, .gauge_header = &ModuleGauge,
                .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
     .variable = bind(0),
@@ -52,7 +52,7 @@ constinit NeedleElement SpeedMarker = {
 };
 
 constinit NeedleElement AirspeedNeedle = {
-    .header = {.kind = ElementKind::Needle, .resource_id = 0x4000, .position = DialCentre,
+    .header = {.kind = ElementKind::Needle, .resource_id = AirspeedNeedleBitmap, .position = DialCentre,
                .pivot = {3, 3}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKey1.data(),
                .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
     .variable = bind(token::Airspeed),
@@ -65,42 +65,32 @@ constinit NeedleElement AirspeedNeedle = {
 
 constexpr uint32_t WindowChars = 4;
 
-constinit StringElement MachWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {50, 39},
-               .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
-    .variables = {bind(token::Mach), bind(0), bind(0)},
-    .callback = MachTextCallback,
-    .box = {28, 12},
-    .foreground_rgb = AmberRgb,
-    .background_rgb = 0x000000,
-    .highlight_rgb = AmberRgb,
-    .font_face = "Courier New",
-    .font_weight = 400,
-    .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = WindowChars,
-    .highlights = nullptr,
-};
+// A window: the text its callback writes from the token, amber on black,
+// bright at night.
+constexpr StringElement amber_window(Point at, uint32_t token, ValueCallback callback) {
+  return {
+      .header = {.kind = ElementKind::String, .resource_id = -1, .position = at, .gauge_header = &ModuleGauge,
+                 .image_flags = ImageFlags::Bright | ImageFlags::Erase},
+      .variables = {bind(token), bind(0), bind(0)},
+      .callback = callback,
+      .box = WindowBox,
+      .foreground_rgb = AmberRgb,
+      .background_rgb = 0x000000,
+      .highlight_rgb = AmberRgb,
+      .font_face = "Courier New",
+      .font_weight = 400,
+      .font_charset = 1,
+      .draw_text_flags = DrawTextFlags::CentredLine,
+      .max_chars = WindowChars,
+      .highlights = nullptr,
+  };
+}
 
-constinit StringElement AirspeedWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {54, 62},
-               .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
-    .variables = {bind(token::Airspeed), bind(0), bind(0)},
-    .callback = AirspeedTextCallback,
-    .box = {28, 12},
-    .foreground_rgb = AmberRgb,
-    .background_rgb = 0x000000,
-    .highlight_rgb = AmberRgb,
-    .font_face = "Courier New",
-    .font_weight = 400,
-    .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = WindowChars,
-    .highlights = nullptr,
-};
+constinit StringElement MachWindow = amber_window(MachWindowAt, token::Mach, MachTextCallback);
+constinit StringElement AirspeedWindow = amber_window(AirspeedWindowAt, token::Airspeed, AirspeedTextCallback);
 
 constinit StaticImageElement Overlay = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x2003, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = OverlayBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge,
                .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
 };
@@ -114,7 +104,7 @@ constinit auto BackgroundChildren = children({
 });
 
 constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = DialBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
                .failure_list = FrozenByKey1.data(),
                .image_flags = ImageFlags::Luminous | ImageFlags::Transparent},
@@ -186,6 +176,6 @@ constinit GaugeHeader frame::ModuleGauge = {
     .root_slot = Root,
     .lifecycle = lifecycle_610<MouseAreas>(),
     .reserved = 0,
-    .default_width_mm = 57,
+    .default_width_mm = DefaultWidthMm,
     .mouse_areas = nullptr,
 };
