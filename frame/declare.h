@@ -8,6 +8,7 @@
 
 #include "element.h"
 #include "gauge.h"
+#include "module_var.h"
 #include "mouse.h"
 
 namespace frame {
@@ -18,6 +19,31 @@ constexpr StaticImageElement background_image(int32_t resource_id, ElementHeader
   return {.header = {.kind = ElementKind::StaticImage, .resource_id = resource_id, .position = {0, 0},
                      .gauge_header = &ModuleGauge, .children = children,
                      .image_flags = ImageFlags::Transparent}};
+}
+
+struct Needle610Decl {
+  int32_t resource_id;
+  Point centre;  // where it turns, on the dial
+  Point pivot;   // the turning point in its bitmap
+  const FailureRecord* failure_list;  // or null
+  uint32_t token;                     // or 0 for none
+  ModuleVarCallback callback;
+  const NonlinearityTable* calibration;
+  uint32_t calibration_rows;
+};
+
+// A needle of a header-version-610 gauge: lit at night, turning about its
+// position (given again as its turning centre) at once to its value.
+constexpr NeedleElement needle_610(const Needle610Decl& d) {
+  return {.header = {.kind = ElementKind::Needle, .resource_id = d.resource_id, .position = d.centre,
+                     .pivot = d.pivot, .gauge_header = &ModuleGauge, .failure_list = d.failure_list,
+                     .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
+          .variable = bind(d.token),
+          .callback = d.callback,
+          .calibration = d.calibration,
+          .calibration_rows = d.calibration_rows,
+          .turning_rate = 0,
+          .turning_centre = d.centre};
 }
 
 // A gauge that takes no clicks and shows `help_id` over `box` (the outer

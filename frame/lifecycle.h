@@ -76,6 +76,19 @@ constexpr GaugeLifecycle lifecycle_610(void (*update)() = forward_update) {
   };
 }
 
+// A header-version-610 gauge: its lifecycle handles its mouse list, so the
+// header names none.
+constexpr GaugeHeader gauge_610(const char* gauge_name, ElementHeader** root_slot, const GaugeLifecycle& lifecycle,
+                                uint32_t default_width_mm) {
+  return {.header_version = HeaderVersion610,
+          .gauge_name = gauge_name,
+          .root_slot = root_slot,
+          .lifecycle = lifecycle,
+          .reserved = 0,
+          .default_width_mm = default_width_mm,
+          .mouse_areas = nullptr};
+}
+
 // The host's services, as placed in ImportTable by the host.
 HostPanelServices& host();
 

@@ -39,29 +39,27 @@ constinit auto AirspeedCalibration = calibration(AirspeedScale);
 
 constinit auto FrozenByKey1 = failures({{failure_key::PitotIcing, FailureAction::Freeze}});
 
-constinit NeedleElement SpeedMarker = {
-    .header = {.kind = ElementKind::Needle, .resource_id = SpeedMarkerBitmap, .position = DialCentre,
-               .pivot = {0, 4}, .gauge_header = &ModuleGauge,
-               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(0),
+constinit NeedleElement SpeedMarker = needle_610({
+    .resource_id = SpeedMarkerBitmap,
+    .centre = DialCentre,
+    .pivot = {0, 4},
+    .failure_list = nullptr,
+    .token = 0,
     .callback = SpeedMarkerCallback,
     .calibration = SpeedMarkerCalibration.data(),
     .calibration_rows = SpeedMarkerCalibration.size(),
-    .turning_rate = 0,
-    .turning_centre = DialCentre,
-};
+});
 
-constinit NeedleElement AirspeedNeedle = {
-    .header = {.kind = ElementKind::Needle, .resource_id = AirspeedNeedleBitmap, .position = DialCentre,
-               .pivot = {3, 3}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKey1.data(),
-               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(token::Airspeed),
+constinit NeedleElement AirspeedNeedle = needle_610({
+    .resource_id = AirspeedNeedleBitmap,
+    .centre = DialCentre,
+    .pivot = {3, 3},
+    .failure_list = FrozenByKey1.data(),
+    .token = token::Airspeed,
     .callback = AirspeedLimitCallback,
     .calibration = AirspeedCalibration.data(),
     .calibration_rows = AirspeedCalibration.size(),
-    .turning_rate = 0,
-    .turning_centre = DialCentre,
-};
+});
 
 constexpr uint32_t WindowChars = 4;
 
@@ -170,12 +168,4 @@ int32_t SpeedMarkerUpClick(Point*, uint32_t) {
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion610,
-    .gauge_name = "vandorasi",
-    .root_slot = Root,
-    .lifecycle = lifecycle_610<MouseAreas>(),
-    .reserved = 0,
-    .default_width_mm = DefaultWidthMm,
-    .mouse_areas = nullptr,
-};
+constinit GaugeHeader frame::ModuleGauge = gauge_610("vandorasi", Root, lifecycle_610<MouseAreas>(), DefaultWidthMm);

@@ -13,7 +13,7 @@ namespace {
 
 // The tooltip stands on the outer parent itself.
 constexpr DialSpec Spec = {
-    .bitmaps = {.background = BackgroundBitmap, .face = DialFaceBitmap, .first_needle = NeedleBitmap},
+    .bitmaps = DialBitmaps,
     .centre = NeedlePosition,
     .pivot = NeedlePivot,
     .face_flags = ImageFlags::Luminous | ImageFlags::Transparent,

@@ -38,17 +38,16 @@ constinit auto HundredsCalibration = calibration(HundredsScale);
 // The drums and the needle stop together under either failure.
 constinit auto FrozenByKeys1And19 = failures({{failure_key::PitotIcing, FailureAction::Freeze}, {failure_key::StaticBlocked, FailureAction::Freeze}});
 
-constinit NeedleElement HundredsNeedle = {
-    .header = {.kind = ElementKind::Needle, .resource_id = HundredsNeedleBitmap, .position = DialCentre,
-               .pivot = {6, 6}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKeys1And19.data(),
-               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(token::Altitude),
+constinit NeedleElement HundredsNeedle = needle_610({
+    .resource_id = HundredsNeedleBitmap,
+    .centre = DialCentre,
+    .pivot = {6, 6},
+    .failure_list = FrozenByKeys1And19.data(),
+    .token = token::Altitude,
     .callback = HundredsNeedleCallback,
     .calibration = HundredsCalibration.data(),
     .calibration_rows = HundredsCalibration.size(),
-    .turning_rate = 0,
-    .turning_centre = DialCentre,
-};
+});
 
 constinit auto BaroWindowChildren = children({&HundredsNeedle.header});
 
@@ -192,12 +191,5 @@ int32_t BaroUpClick(Point*, uint32_t) {
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion610,
-    .gauge_name = "Vandor Altimeter",
-    .root_slot = Root,
-    .lifecycle = lifecycle_610<MouseAreas>(update_with_remainders),
-    .reserved = 0,
-    .default_width_mm = DefaultWidthMm,
-    .mouse_areas = nullptr,
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_610("Vandor Altimeter", Root, lifecycle_610<MouseAreas>(update_with_remainders), DefaultWidthMm);

@@ -12,7 +12,7 @@ using namespace cabin_altitude;
 namespace {
 
 constexpr DialSpec Spec = {
-    .bitmaps = {.background = BackgroundBitmap, .face = DialFaceBitmap, .first_needle = NeedleBitmap},
+    .bitmaps = DialBitmaps,
     .centre = NeedlePosition,
     .pivot = NeedlePivot,
     .tooltip = {.placement = TooltipPlacement::None},

@@ -9,7 +9,7 @@ using namespace climb_rate;
 
 namespace {
 
-constexpr DialSpec Spec = with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, NeedlePosition, NeedlePivot,
+constexpr DialSpec Spec = with_tooltip(DialBitmaps, NeedlePosition, NeedlePivot,
                                        {0, 0, BackgroundSize.width, BackgroundSize.height}, help_id::VerticalSpeed);
 
 // Dead without power or air data; stuck where it stood when the static

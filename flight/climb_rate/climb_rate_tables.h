@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "frame/element.h"
+#include "frame/needle_dial.h"
 
 namespace climb_rate {
 
 inline constexpr int32_t BackgroundBitmap = 0x1000;
 inline constexpr int32_t DialFaceBitmap = 0x1100;
 inline constexpr int32_t NeedleBitmap = 0x1101;
+inline constexpr frame::needle_dial::Bitmaps DialBitmaps{BackgroundBitmap, DialFaceBitmap, NeedleBitmap};
 
 inline constexpr frame::Size BackgroundSize{98, 98};
 inline constexpr frame::Size DialFaceSize{98, 98};

@@ -9,7 +9,7 @@ using namespace g_meter;
 
 namespace {
 
-constexpr DialSpec Spec = with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, NeedlePosition, NeedlePivot,
+constexpr DialSpec Spec = with_tooltip(DialBitmaps, NeedlePosition, NeedlePivot,
                                        {0, 0, BackgroundSize.width, BackgroundSize.height}, help_id::Accelerometer);
 
 constexpr FailureEntry ZeroWithoutPower[] = {{failure_key::PowerLost, FailureAction::Zero}};

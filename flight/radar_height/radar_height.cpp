@@ -11,7 +11,7 @@ namespace {
 
 // The face (73 x 69) is larger than the background it stands on (68 x 68);
 // the tooltip covers the face.
-constexpr DialSpec Spec = with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, NeedlePosition, NeedlePivot,
+constexpr DialSpec Spec = with_tooltip(DialBitmaps, NeedlePosition, NeedlePivot,
                                        {0, 0, DialFaceSize.width, DialFaceSize.height}, help_id::RadarAltitude);
 
 constexpr FailureEntry ZeroWithoutPower[] = {{failure_key::PowerLost, FailureAction::Zero}};
