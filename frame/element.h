@@ -164,11 +164,46 @@ constexpr bool is_element_record = std::is_standard_layout_v<Element> && offseto
 static_assert(is_element_record<StaticImageElement> && is_element_record<NeedleElement> &&
               is_element_record<StringElement> && is_element_record<IconElement> &&
               is_element_record<MovingImageElement>);
+
+// The layouts the host and every module share, field by field (the 64-bit
+// platform's): a field moved or resized breaks the build here, not a module
+// at run time.
+static_assert(sizeof(void*) == 8, "the shared records are laid out for a 64-bit platform");
 static_assert(sizeof(ElementHeader) == 88, "the header the host and every module share");
-static_assert(offsetof(NeedleElement, variable) == sizeof(ElementHeader));
-static_assert(offsetof(StringElement, variables) == sizeof(ElementHeader));
-static_assert(offsetof(IconElement, variable) == sizeof(ElementHeader));
-static_assert(offsetof(MovingImageElement, x) == sizeof(ElementHeader));
+static_assert(offsetof(ElementHeader, kind) == 0 && offsetof(ElementHeader, resource_id) == 4 &&
+              offsetof(ElementHeader, position) == 8 && offsetof(ElementHeader, previous_position) == 16 &&
+              offsetof(ElementHeader, pivot) == 24 && offsetof(ElementHeader, gauge_header) == 32 &&
+              offsetof(ElementHeader, previous_element) == 40 && offsetof(ElementHeader, children) == 48 &&
+              offsetof(ElementHeader, failure_list) == 56 && offsetof(ElementHeader, image_flags) == 64 &&
+              offsetof(ElementHeader, special_flags) == 68 && offsetof(ElementHeader, reserved) == 72 &&
+              offsetof(ElementHeader, loaded_size) == 76);
+static_assert(sizeof(StaticImageElement) == sizeof(ElementHeader));
+static_assert(sizeof(NeedleElement) == 160);
+static_assert(offsetof(NeedleElement, variable) == sizeof(ElementHeader) && offsetof(NeedleElement, callback) == 128 &&
+              offsetof(NeedleElement, calibration) == 136 && offsetof(NeedleElement, calibration_rows) == 144 &&
+              offsetof(NeedleElement, turning_rate) == 148 && offsetof(NeedleElement, turning_centre) == 152);
+static_assert(offsetof(NonlinearityTable, x) == 0 && offsetof(NonlinearityTable, y) == 4 &&
+              offsetof(NonlinearityTable, value) == 8 && offsetof(NonlinearityTable, degrees) == 16 &&
+              offsetof(NonlinearityTable, alignment) == 20);
+static_assert(offsetof(HighlightRange, selection_id) == 0 && offsetof(HighlightRange, first) == 4 &&
+              offsetof(HighlightRange, last) == 8);
+static_assert(sizeof(StringElement) == 304);
+static_assert(offsetof(StringElement, variables) == sizeof(ElementHeader) && sizeof(StringElement::variables) == 120 &&
+              offsetof(StringElement, callback) == 208 && offsetof(StringElement, box) == 216 &&
+              offsetof(StringElement, foreground_rgb) == 224 && offsetof(StringElement, background_rgb) == 228 &&
+              offsetof(StringElement, highlight_rgb) == 232 && offsetof(StringElement, font_face) == 236 &&
+              offsetof(StringElement, font_weight) == 268 && offsetof(StringElement, font_charset) == 272 &&
+              offsetof(StringElement, draw_text_flags) == 276 && offsetof(StringElement, max_chars) == 280 &&
+              offsetof(StringElement, highlights) == 288 && offsetof(StringElement, text) == 296);
+static_assert(sizeof(IconElement) == 152);
+static_assert(offsetof(IconElement, variable) == sizeof(ElementHeader) && offsetof(IconElement, switch_mode) == 128 &&
+              offsetof(IconElement, state_count) == 132 && offsetof(IconElement, scroll) == 136 &&
+              offsetof(IconElement, callback) == 144);
+static_assert(sizeof(MovingImageAxis) == 64);
+static_assert(offsetof(MovingImageAxis, variable) == 0 && offsetof(MovingImageAxis, callback) == 40 &&
+              offsetof(MovingImageAxis, minimum) == 48 && offsetof(MovingImageAxis, maximum) == 56);
+static_assert(sizeof(MovingImageElement) == 216);
+static_assert(offsetof(MovingImageElement, x) == sizeof(ElementHeader) && offsetof(MovingImageElement, y) == 152);
 
 // A child list ended by null: children({&needle.header, &window.header}).
 template <size_t N>

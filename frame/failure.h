@@ -19,7 +19,8 @@ struct FailureRecord {
   FailureAction action{};  // module: what the element does while the key is active
   uint32_t reserved{};     // always 0
 };
-static_assert(sizeof(FailureRecord) == 12);
+static_assert(sizeof(FailureRecord) == 12 && offsetof(FailureRecord, key) == 0 && offsetof(FailureRecord, action) == 4 &&
+              offsetof(FailureRecord, reserved) == 8);
 
 struct FailureEntry {
   uint32_t key{};

@@ -1,6 +1,7 @@
 // What every module exports and how its one gauge is declared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -61,6 +62,18 @@ struct ImportTable {
 static_assert(std::is_standard_layout_v<GaugeHeader> && std::is_standard_layout_v<Linkage> &&
               std::is_standard_layout_v<ImportTable>);
 static_assert(sizeof(GaugeLifecycle) == 7 * sizeof(void*));
+static_assert(sizeof(GaugeHeader) == 112);
+static_assert(offsetof(GaugeHeader, header_version) == 0 && offsetof(GaugeHeader, gauge_name) == 8 &&
+              offsetof(GaugeHeader, root_slot) == 16 && offsetof(GaugeHeader, lifecycle) == 24 &&
+              offsetof(GaugeHeader, reserved) == 80 && offsetof(GaugeHeader, default_width_mm) == 84 &&
+              offsetof(GaugeHeader, host_instance) == 88 && offsetof(GaugeHeader, host_flags) == 96 &&
+              offsetof(GaugeHeader, mouse_areas) == 104);
+static_assert(sizeof(Linkage) == 48);
+static_assert(offsetof(Linkage, module_id) == 0 && offsetof(Linkage, module_init) == 8 &&
+              offsetof(Linkage, module_deinit) == 16 && offsetof(Linkage, flags) == 24 &&
+              offsetof(Linkage, priority) == 28 && offsetof(Linkage, module_version) == 32 &&
+              offsetof(Linkage, gauges) == 40);
+static_assert(sizeof(ImportEntry) == 16 && offsetof(ImportEntry, id) == 0 && offsetof(ImportEntry, services) == 8);
 static_assert(sizeof(ImportTable) == 2 * sizeof(ImportEntry));
 
 // Each module defines its one gauge under this name; the frame's Linkage

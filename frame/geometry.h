@@ -2,6 +2,7 @@
 // measured from its top-left corner.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace frame {
@@ -25,6 +26,9 @@ struct Box {
   int32_t height{};
 };
 
-static_assert(sizeof(Point) == 8 && sizeof(Size) == 8 && sizeof(Box) == 16);
+static_assert(sizeof(Point) == 8 && offsetof(Point, x) == 0 && offsetof(Point, y) == 4);
+static_assert(sizeof(Size) == 8 && offsetof(Size, width) == 0 && offsetof(Size, height) == 4);
+static_assert(sizeof(Box) == 16 && offsetof(Box, x) == 0 && offsetof(Box, y) == 4 && offsetof(Box, width) == 8 &&
+              offsetof(Box, height) == 12);
 
 }  // namespace frame

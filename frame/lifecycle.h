@@ -26,6 +26,24 @@ inline constexpr GaugeLifecycle ForwardingLifecycle{
     .kill = forward_kill,
 };
 
+struct GaugeDecl {
+  const char* gauge_name;
+  ElementHeader** root_slot;
+  uint32_t default_width_mm;
+  MouseArea* mouse_areas;  // or null for none
+};
+
+// A header-version-700 gauge with the plain forwarding lifecycle.
+constexpr GaugeHeader gauge_700(const GaugeDecl& d) {
+  return {.header_version = HeaderVersion700,
+          .gauge_name = d.gauge_name,
+          .root_slot = d.root_slot,
+          .lifecycle = ForwardingLifecycle,
+          .reserved = 0,
+          .default_width_mm = d.default_width_mm,
+          .mouse_areas = d.mouse_areas};
+}
+
 // Header version 610: the module handles its own mouse area list.
 // Install forwards, then installs the list with the size of the background as
 // loaded for the root element, then registers it.
@@ -56,6 +74,19 @@ constexpr GaugeLifecycle lifecycle_610(void (*update)() = forward_update) {
       .draw = forward_draw,
       .kill = kill_610<List>,
   };
+}
+
+// A header-version-610 gauge: its lifecycle handles its mouse list, so the
+// header names none.
+constexpr GaugeHeader gauge_610(const char* gauge_name, ElementHeader** root_slot, const GaugeLifecycle& lifecycle,
+                                uint32_t default_width_mm) {
+  return {.header_version = HeaderVersion610,
+          .gauge_name = gauge_name,
+          .root_slot = root_slot,
+          .lifecycle = lifecycle,
+          .reserved = 0,
+          .default_width_mm = default_width_mm,
+          .mouse_areas = nullptr};
 }
 
 // The host's services, as placed in ImportTable by the host.

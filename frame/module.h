@@ -1,6 +1,7 @@
 // Everything a gauge module's declarations use.
 #pragma once
 
+#include "declare.h"
 #include "element.h"
 #include "failure.h"
 #include "failure_keys.h"
@@ -11,6 +12,7 @@
 #include "lifecycle.h"
 #include "module_var.h"
 #include "mouse.h"
+#include "selection_ids.h"
 #include "services.h"
 #include "tokens.h"
 #include "truncate.h"

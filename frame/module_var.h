@@ -31,7 +31,8 @@ struct ModuleVar {
   ModuleVarValue previous{};  // host-written: the value before the last fetch
 };
 static_assert(offsetof(ModuleVar, token) == 0);
-static_assert(offsetof(ModuleVar, value) == 24 && sizeof(ModuleVar) == 40);
+static_assert(offsetof(ModuleVar, host_pointer) == 8 && offsetof(ModuleVar, host_type) == 16 &&
+              offsetof(ModuleVar, value) == 24 && offsetof(ModuleVar, previous) == 32 && sizeof(ModuleVar) == 40);
 
 // A free-standing record for a module's own look-ups.
 constexpr ModuleVar bind(uint32_t token) { return ModuleVar{.token = token}; }

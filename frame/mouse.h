@@ -45,7 +45,11 @@ struct MouseArea {
   MouseFunction function{};  // module: the handler a click calls, or null
   uintptr_t host_data{};     // always 0
 };
-static_assert(offsetof(MouseArea, function) == 40 && sizeof(MouseArea) == 56);
+static_assert(sizeof(MouseArea) == 56);
+static_assert(offsetof(MouseArea, kind) == 0 && offsetof(MouseArea, box) == 4 && offsetof(MouseArea, cursor) == 20 &&
+              offsetof(MouseArea, help_id) == 24 && offsetof(MouseArea, mouse_flags) == 28 &&
+              offsetof(MouseArea, key_event) == 32 && offsetof(MouseArea, function) == 40 &&
+              offsetof(MouseArea, host_data) == 48);
 
 // The entries of a list, written in the order the gauge declares them.
 constexpr MouseArea parent(Box box, uint32_t help_id = 0, Cursor cursor = Cursor::None) {

@@ -4,7 +4,9 @@
 // harmless entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "element.h"
 #include "mouse.h"
@@ -40,5 +42,23 @@ struct HostPanelServices {
   // Fills var->value with the token's present value.
   void (*lookup_var)(ModuleVar* var){};
 };
+
+// The table's slots as the modules index them: one pointer each, in order.
+static_assert(std::is_standard_layout_v<HostPanelServices> && sizeof(HostPanelServices) == 18 * sizeof(void*));
+static_assert(offsetof(HostPanelServices, element_list_query) == 0 &&
+              offsetof(HostPanelServices, element_list_install) == 8 &&
+              offsetof(HostPanelServices, element_list_initialize) == 16 &&
+              offsetof(HostPanelServices, element_list_update) == 24 &&
+              offsetof(HostPanelServices, element_list_generate) == 32 &&
+              offsetof(HostPanelServices, element_list_draw) == 40 &&
+              offsetof(HostPanelServices, unused_after_draw) == 48 &&
+              offsetof(HostPanelServices, element_list_kill) == 64 &&
+              offsetof(HostPanelServices, mouse_list_install) == 72 &&
+              offsetof(HostPanelServices, mouse_list_register) == 80 &&
+              offsetof(HostPanelServices, mouse_list_unregister) == 88 &&
+              offsetof(HostPanelServices, unused_after_unregister) == 96 &&
+              offsetof(HostPanelServices, trigger_key_event) == 112 &&
+              offsetof(HostPanelServices, unused_after_trigger) == 120 &&
+              offsetof(HostPanelServices, lookup_var) == 136);
 
 }  // namespace frame

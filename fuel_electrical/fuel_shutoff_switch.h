@@ -31,27 +31,15 @@ struct FuelShutoffSwitch {
     return 0;
   }
 
-  static inline constinit frame::IconElement SwitchIcon = {
-      .header = {.kind = frame::ElementKind::Icon, .resource_id = lever_switch::resource::LeverDown,
-                 .position = {0, 0}, .gauge_header = &frame::ModuleGauge,
-                 .image_flags = frame::ImageFlags::Erase | frame::ImageFlags::Transparent},
-      .variable = frame::bind(Side.switch_token),
-      .switch_mode = 3,
-      .state_count = lever_switch::IconStates,
-      .scroll = {0, 0},
-  };
+  static inline constinit frame::IconElement SwitchIcon = lever_switch::lever_icon(Side.switch_token, nullptr);
 
   static inline constinit auto BackgroundChildren = frame::children({&SwitchIcon.header});
 
-  static inline constinit frame::StaticImageElement Background = {
-      .header = {.kind = frame::ElementKind::StaticImage, .resource_id = lever_switch::resource::Background,
-                 .position = {0, 0}, .gauge_header = &frame::ModuleGauge, .children = BackgroundChildren.data(),
-                 .image_flags = frame::ImageFlags::Transparent},
-  };
+  static inline constinit frame::StaticImageElement Background = lever_switch::background(BackgroundChildren.data());
 
   static inline constinit auto MouseAreas = frame::mouse_areas({
       frame::parent(frame::WholeGauge, frame::help_id::FuelShutoff),
-      frame::parent({0, 0, 19, 40}, frame::help_id::FuelShutoff),
+      frame::parent(lever_switch::WholeSwitch, frame::help_id::FuelShutoff),
       frame::child(lever_switch::UpperHalf, frame::Cursor::Hand, frame::MouseFlags::LeftClick, ShutoffUpperClick),
       frame::child(lever_switch::LowerHalf, frame::Cursor::Hand, frame::MouseFlags::LeftClick, ShutoffLowerClick),
       frame::end_parent(),
@@ -61,15 +49,7 @@ struct FuelShutoffSwitch {
   static inline constinit auto Root = frame::children({&Background.header});
 
   static constexpr frame::GaugeHeader gauge_header() {
-    return {
-        .header_version = frame::HeaderVersion700,
-        .gauge_name = Side.gauge_name,
-        .root_slot = Root.data(),
-        .lifecycle = frame::ForwardingLifecycle,
-        .reserved = 0,
-        .default_width_mm = 19,
-        .mouse_areas = MouseAreas.data(),
-    };
+    return lever_switch::gauge_header(Side.gauge_name, Root.data(), MouseAreas.data());
   }
 };
 

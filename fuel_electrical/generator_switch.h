@@ -33,29 +33,16 @@ struct GeneratorSwitch {
     return 1;
   }
 
-  static inline constinit frame::IconElement SwitchIcon = {
-      .header = {.kind = frame::ElementKind::Icon, .resource_id = lever_switch::resource::LeverDown,
-                 .position = {0, 0}, .gauge_header = &frame::ModuleGauge,
-                 .image_flags = frame::ImageFlags::Erase | frame::ImageFlags::Transparent},
-      .variable = frame::bind(Side.switch_token),
-      .switch_mode = 3,
-      .state_count = lever_switch::IconStates,
-      .scroll = {0, 0},
-      .callback = GeneratorIconCallback,
-  };
+  static inline constinit frame::IconElement SwitchIcon = lever_switch::lever_icon(Side.switch_token, GeneratorIconCallback);
 
   static inline constinit auto BackgroundChildren = frame::children({&SwitchIcon.header});
 
-  static inline constinit frame::StaticImageElement Background = {
-      .header = {.kind = frame::ElementKind::StaticImage, .resource_id = lever_switch::resource::Background,
-                 .position = {0, 0}, .gauge_header = &frame::ModuleGauge, .children = BackgroundChildren.data(),
-                 .image_flags = frame::ImageFlags::Transparent},
-  };
+  static inline constinit frame::StaticImageElement Background = lever_switch::background(BackgroundChildren.data());
 
   static inline constinit auto MouseAreas = frame::mouse_areas({
       frame::parent(frame::WholeGauge, Side.gauge_help_id),
-      frame::parent({0, 0, 19, 40}, Side.switch_help_id),
-      frame::child({0, 0, 19, 40}, frame::Cursor::Hand, frame::MouseFlags::LeftClick, GeneratorSwitchClick),
+      frame::parent(lever_switch::WholeSwitch, Side.switch_help_id),
+      frame::child(lever_switch::WholeSwitch, frame::Cursor::Hand, frame::MouseFlags::LeftClick, GeneratorSwitchClick),
       frame::end_parent(),
       frame::end_parent(),
   });
@@ -63,15 +50,7 @@ struct GeneratorSwitch {
   static inline constinit auto Root = frame::children({&Background.header});
 
   static constexpr frame::GaugeHeader gauge_header() {
-    return {
-        .header_version = frame::HeaderVersion700,
-        .gauge_name = Side.gauge_name,
-        .root_slot = Root.data(),
-        .lifecycle = frame::ForwardingLifecycle,
-        .reserved = 0,
-        .default_width_mm = 19,
-        .mouse_areas = MouseAreas.data(),
-    };
+    return lever_switch::gauge_header(Side.gauge_name, Root.data(), MouseAreas.data());
   }
 };
 

@@ -34,6 +34,23 @@ void expect_same(const ElementDisplay& a, const ElementDisplay& b) {
   EXPECT_EQ(a.offset_y, b.offset_y);
 }
 
+// Every field of a resolved mouse area, the box's doubles by their bits.
+void expect_same(const ResolvedArea& a, const ResolvedArea& b) {
+  EXPECT_EQ(a.entry, b.entry);
+  EXPECT_EQ(a.parent, b.parent);
+  EXPECT_EQ(a.child, b.child);
+  EXPECT_TRUE(same_bits(a.x, b.x)) << a.x << " " << b.x;
+  EXPECT_TRUE(same_bits(a.y, b.y)) << a.y << " " << b.y;
+  EXPECT_TRUE(same_bits(a.width, b.width)) << a.width << " " << b.width;
+  EXPECT_TRUE(same_bits(a.height, b.height)) << a.height << " " << b.height;
+  EXPECT_EQ(a.cursor, b.cursor);
+  EXPECT_EQ(a.help_id, b.help_id);
+  EXPECT_EQ(a.mouse_flags, b.mouse_flags);
+  EXPECT_EQ(a.key_event, b.key_event);
+  EXPECT_EQ(a.function, b.function);
+  EXPECT_EQ(a.inner, b.inner);
+}
+
 struct DisplayCase {
   const char* name;
   ElementDisplay display;
@@ -122,7 +139,8 @@ TEST(GaugeOutputs, RoundTripKeepsEveryOutput) {
   in.key_events_dropped = 0xFFFFFFFEu;
   in.mouse_calls = {{3, -7}, {1, 0}};
   in.mouse_registered = true;
-  ResolvedArea parent{.entry = 1, .parent = -1, .child = false, .x = 0, .y = 0, .width = 120.5, .height = 80,
+  // Every field of the box a different value, so that none can stand in for another.
+  ResolvedArea parent{.entry = 1, .parent = -1, .child = false, .x = 3.25, .y = 7.5, .width = 120.5, .height = 80,
                       .cursor = frame::Cursor::Hand, .help_id = 0xAB0E, .mouse_flags = 0, .key_event = 0,
                       .function = nullptr, .inner = {1}};
   ResolvedArea child = parent;
@@ -133,6 +151,10 @@ TEST(GaugeOutputs, RoundTripKeepsEveryOutput) {
   child.key_event = 65883;
   child.function = reinterpret_cast<frame::MouseFunction>(uintptr_t(0x7F0012345678));
   child.inner = {};
+  child.x = 10.125;
+  child.y = 8.0625;
+  child.width = 12;
+  child.height = 9.75;
   in.mouse_areas = {parent, child};
   in.warnings = {"one", ""};
   std::string bytes;
@@ -149,19 +171,7 @@ TEST(GaugeOutputs, RoundTripKeepsEveryOutput) {
   EXPECT_EQ(out.mouse_calls, in.mouse_calls);
   EXPECT_EQ(out.mouse_registered, in.mouse_registered);
   ASSERT_EQ(out.mouse_areas.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    const ResolvedArea &a = in.mouse_areas[i], &b = out.mouse_areas[i];
-    EXPECT_EQ(a.entry, b.entry);
-    EXPECT_EQ(a.parent, b.parent);
-    EXPECT_EQ(a.child, b.child);
-    EXPECT_EQ(a.width, b.width);
-    EXPECT_EQ(a.cursor, b.cursor);
-    EXPECT_EQ(a.help_id, b.help_id);
-    EXPECT_EQ(a.mouse_flags, b.mouse_flags);
-    EXPECT_EQ(a.key_event, b.key_event);
-    EXPECT_EQ(a.function, b.function);
-    EXPECT_EQ(a.inner, b.inner);
-  }
+  for (size_t i = 0; i < 2; ++i) expect_same(in.mouse_areas[i], out.mouse_areas[i]);
   EXPECT_EQ(out.warnings, in.warnings);
   for (size_t n = 0; n < bytes.size(); n += 7) EXPECT_FALSE(read_outputs(std::string_view(bytes).substr(0, n), out)) << n;
 }

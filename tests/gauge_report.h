@@ -210,11 +210,10 @@ struct AreaCase {
 };
 
 // The gauge's resolved areas, in the order the module declares them.
-template <size_t N>
-void expect_areas(const GaugeRunner& gauge, const AreaCase (&areas)[N]) {
+inline void expect_areas(const GaugeRunner& gauge, std::span<const AreaCase> areas) {
   const auto& resolved = gauge.mouse().areas();
-  ASSERT_EQ(resolved.size(), N);
-  for (size_t i = 0; i < N; ++i) {
+  ASSERT_EQ(resolved.size(), areas.size());
+  for (size_t i = 0; i < areas.size(); ++i) {
     SCOPED_TRACE("area " + std::to_string(i + 1));
     EXPECT_DOUBLE_EQ(resolved[i].x, areas[i].x);
     EXPECT_DOUBLE_EQ(resolved[i].y, areas[i].y);

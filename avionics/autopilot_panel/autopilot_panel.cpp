@@ -3,35 +3,23 @@
 // selected speed or Mach number, the selected vertical speed and a lit dot
 // under each engaged mode. The screen's two lowest left-hand keys step the
 // selected speed, or the selected Mach number while the panel is in Mach mode.
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 
 #include "autopilot_panel_layout.h"
+#include "avionics/screen_text.h"
 #include "frame/module.h"
 
 using namespace frame;
+using avionics_screen::screen_text;
+using avionics_screen::write_text;
 namespace layout = autopilot_layout;
 
 namespace {
-
-constexpr uint32_t ScreenTextRgb = 0x008000;
-constexpr uint32_t HighlightRgb = 0xFFFF00;
 
 // 0: the speed window shows the selected speed and the speed keys step it;
 // any other value: the Mach number. Written by the two speed-mode buttons'
 // callbacks on every update, the later one in tree order deciding; never reset.
 uint8_t MachMode = 0;
-
-// Writes at most the element's declared number of characters into the
-// buffer the host holds for it.
-[[gnu::format(printf, 2, 3)]] void write_text(StringElement* string, const char* format, ...) {
-  if (string->text == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(string->text, size_t(string->max_chars) + 1, format, args);
-  va_end(args);
-}
 
 double SpeedButtonCallback(ElementHeader* element) {
   auto* icon = reinterpret_cast<IconElement*>(element);
@@ -94,7 +82,6 @@ constinit auto ListB =
     failures({{failure_key::AirData, FailureAction::Freeze}, {failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::AnnunciatorPower, FailureAction::NoDraw}});
 
 constexpr uint32_t Overlay = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent;  // 0x4003
-constexpr uint32_t StringFlags = ImageFlags::Bright | ImageFlags::Erase;                          // 0x6
 
 // Declared here, defined with its text table below.
 double LabelTextCallback(ElementHeader* element);
@@ -146,55 +133,43 @@ constexpr IconElement mode_icon(int32_t resource_id, Point position, uint32_t to
   };
 }
 
-constexpr StringElement screen_text(Point position, Size box, uint32_t max_chars, ElementHeader* const* next) {
-  return {
-      .header = {.kind = ElementKind::String, .resource_id = -1, .position = position,
-                 .gauge_header = &ModuleGauge, .children = next, .failure_list = ListA.data(),
-                 .image_flags = StringFlags},
-      .callback = LabelTextCallback,
-      .box = box,
-      .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
-      .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-      .draw_text_flags = DrawTextFlags::CentredLine,
-      .max_chars = max_chars,
-  };
+// A fixed label of the screen.
+constexpr StringElement label(Point position, Size box, uint32_t max_chars, ElementHeader* const* next) {
+  return screen_text({.position = position, .box = box, .max_chars = max_chars, .variables = {},
+                      .callback = LabelTextCallback, .failure_list = ListA.data(), .highlights = nullptr, .next = next});
 }
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(layout::bitmap::Background, BackgroundChildren.data());
 constinit StaticImageElement NightLayer = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1010, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = layout::bitmap::NightLayer, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = NightLayerChildren.data(),
                .failure_list = ListA.data(), .image_flags = Overlay},
 };
 
 // The screen's mode dots. The two SPD dots lie on one spot: the speed-mode dot
 // at state 0 is all key colour, so a lit Mach-mode dot beneath it stays visible.
-constinit IconElement AltDot = mode_icon(0x4000, layout::AltDot, token::ApAltitude, AltDotChildren.data(), ListB.data());
-constinit IconElement YdDot = mode_icon(0x4000, layout::YdDot, token::YawDamper, YdDotChildren.data(), ListA.data());
-constinit IconElement NavDot = mode_icon(0x4000, layout::NavDot, token::ApNav, NavDotChildren.data(), ListA.data());
-constinit IconElement MachDot = mode_icon(0x4000, layout::SpdDot, token::ApMachHold, MachDotChildren.data(), ListB.data());
-constinit IconElement SpdDot = mode_icon(0x4000, layout::SpdDot, token::ApSpeedHold, SpdDotChildren.data(), ListB.data());
-constinit IconElement HdgDot = mode_icon(0x4000, layout::HdgDot, token::ApHeading, HdgDotChildren.data(), ListA.data());
+constinit IconElement AltDot = mode_icon(layout::bitmap::ModeDot, layout::AltDot, token::ApAltitude, AltDotChildren.data(), ListB.data());
+constinit IconElement YdDot = mode_icon(layout::bitmap::ModeDot, layout::YdDot, token::YawDamper, YdDotChildren.data(), ListA.data());
+constinit IconElement NavDot = mode_icon(layout::bitmap::ModeDot, layout::NavDot, token::ApNav, NavDotChildren.data(), ListA.data());
+constinit IconElement MachDot = mode_icon(layout::bitmap::ModeDot, layout::SpdDot, token::ApMachHold, MachDotChildren.data(), ListB.data());
+constinit IconElement SpdDot = mode_icon(layout::bitmap::ModeDot, layout::SpdDot, token::ApSpeedHold, SpdDotChildren.data(), ListB.data());
+constinit IconElement HdgDot = mode_icon(layout::bitmap::ModeDot, layout::HdgDot, token::ApHeading, HdgDotChildren.data(), ListA.data());
 
 // The push buttons. The step buttons are bound to no variable and so always
 // show their released cap.
-constinit IconElement AltButton = mode_icon(0x2010, layout::AltCap, token::ApAltitude, AltButtonChildren.data(), ListB.data());
-constinit IconElement YdButton = mode_icon(0x2000, layout::YdCap, token::YawDamper, YdButtonChildren.data(), ListA.data());
-constinit IconElement StepDownButton = mode_icon(0x1900, layout::StepDownCap, 0, StepDownChildren.data(), ListA.data());
-constinit IconElement StepUpButton = mode_icon(0x1800, layout::StepUpCap, 0, StepUpChildren.data(), ListA.data());
-constinit IconElement NavButton = mode_icon(0x1700, layout::NavCap, token::ApNav, NavButtonChildren.data(), ListA.data());
+constinit IconElement AltButton = mode_icon(layout::bitmap::AltCap, layout::AltCap, token::ApAltitude, AltButtonChildren.data(), ListB.data());
+constinit IconElement YdButton = mode_icon(layout::bitmap::YdCap, layout::YdCap, token::YawDamper, YdButtonChildren.data(), ListA.data());
+constinit IconElement StepDownButton = mode_icon(layout::bitmap::StepDownCap, layout::StepDownCap, 0, StepDownChildren.data(), ListA.data());
+constinit IconElement StepUpButton = mode_icon(layout::bitmap::StepUpCap, layout::StepUpCap, 0, StepUpChildren.data(), ListA.data());
+constinit IconElement NavButton = mode_icon(layout::bitmap::NavCap, layout::NavCap, token::ApNav, NavButtonChildren.data(), ListA.data());
 constinit IconElement MachButton =
-    mode_icon(0x1600, layout::MachCap, token::ApMachHold, MachButtonChildren.data(), ListB.data(), MachButtonCallback);
+    mode_icon(layout::bitmap::MachCap, layout::MachCap, token::ApMachHold, MachButtonChildren.data(), ListB.data(), MachButtonCallback);
 constinit IconElement SpdButton =
-    mode_icon(0x1500, layout::SpdCap, token::ApSpeedHold, SpdButtonChildren.data(), ListB.data(), SpeedButtonCallback);
-constinit IconElement HdgButton = mode_icon(0x1400, layout::HdgCap, token::ApHeading, HdgButtonChildren.data(), ListA.data());
+    mode_icon(layout::bitmap::SpdCap, layout::SpdCap, token::ApSpeedHold, SpdButtonChildren.data(), ListB.data(), SpeedButtonCallback);
+constinit IconElement HdgButton = mode_icon(layout::bitmap::HdgCap, layout::HdgCap, token::ApHeading, HdgButtonChildren.data(), ListA.data());
 
 constinit IconElement LeverIcon = {
-    .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {layout::Lever.x, layout::Lever.y},
+    .header = {.kind = ElementKind::Icon, .resource_id = layout::bitmap::Lever, .position = {layout::Lever.x, layout::Lever.y},
                .gauge_header = &ModuleGauge, .children = LeverChildren.data(),
                .failure_list = ListA.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
     .variable = bind(token::ApMaster),
@@ -203,7 +178,7 @@ constinit IconElement LeverIcon = {
     .scroll = {0, 0},
 };
 constinit IconElement LampIcon = {
-    .header = {.kind = ElementKind::Icon, .resource_id = 0x3000, .position = {layout::Lamp.x, layout::Lamp.y},
+    .header = {.kind = ElementKind::Icon, .resource_id = layout::bitmap::Lamp, .position = {layout::Lamp.x, layout::Lamp.y},
                .gauge_header = &ModuleGauge, .children = LampChildren.data(),
                .failure_list = ListA.data(), .image_flags = Overlay},
     .variable = bind(token::ApMaster),
@@ -212,33 +187,18 @@ constinit IconElement LampIcon = {
     .scroll = {0, 0},
 };
 
-constinit StringElement VsWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {32, 115},
-               .gauge_header = &ModuleGauge, .children = VsWindowChildren.data(),
-               .failure_list = ListA.data(), .image_flags = StringFlags},
-    .variables = {bind(token::ApSelectedVerticalSpeed)},
-    .callback = VsTextCallback,
-    .box = {40, 16},
-    .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
-    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = 5,
-};
-constinit StringElement SpeedWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {31, 100},
-               .gauge_header = &ModuleGauge, .children = SpeedWindowChildren.data(),
-               .failure_list = ListA.data(), .image_flags = StringFlags},
-    .variables = {bind(token::ApSelectedSpeed), bind(token::ApSelectedMach), bind(token::Altitude)},
-    .callback = SpeedTextCallback,
-    .box = {24, 16},
-    .foreground_rgb = ScreenTextRgb, .background_rgb = layout::ScreenRgb, .highlight_rgb = HighlightRgb,
-    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = 3,
-};
-constinit StringElement ModeNames = screen_text({5, 134}, {72, 8}, 18, ModeNamesChildren.data());
-constinit StringElement SpdLabel = screen_text({5, 103}, {15, 10}, 3, SpdLabelChildren.data());
-constinit StringElement VsLabel = screen_text({6, 120}, {15, 10}, 3, nullptr);
+constinit StringElement VsWindow = screen_text({.position = {32, 115}, .box = {40, 16}, .max_chars = 5,
+                                                .variables = {bind(token::ApSelectedVerticalSpeed)},
+                                                .callback = VsTextCallback, .failure_list = ListA.data(),
+                                                .highlights = nullptr, .next = VsWindowChildren.data()});
+constinit StringElement SpeedWindow = screen_text(
+    {.position = {31, 100}, .box = {24, 16}, .max_chars = 3,
+     .variables = {bind(token::ApSelectedSpeed), bind(token::ApSelectedMach), bind(token::Altitude)},
+     .callback = SpeedTextCallback, .failure_list = ListA.data(),
+     .highlights = nullptr, .next = SpeedWindowChildren.data()});
+constinit StringElement ModeNames = label({5, 134}, {72, 8}, 18, ModeNamesChildren.data());
+constinit StringElement SpdLabel = label({5, 103}, {15, 10}, 3, SpdLabelChildren.data());
+constinit StringElement VsLabel = label({6, 120}, {15, 10}, 3, nullptr);
 
 struct FixedText {
   const StringElement* element;
@@ -260,31 +220,31 @@ double LabelTextCallback(ElementHeader* element) {
 constinit auto MouseAreas = mouse_areas({
     parent(WholeGauge, help_id::Autopilot),
     parent(layout::Lever, help_id::Switch),
-    child({0, 0, 23, 26}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMaster),  // lever switch
+    child({0, 0, layout::Lever.width, layout::Lever.height}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMaster),  // lever switch
     end_parent(),
-    parent({layout::HdgCap.x, layout::HdgCap.y, 20, 17}, help_id::ApHeading),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApHeading),  // HDG
+    parent(layout::cap_box(layout::HdgCap), help_id::ApHeading),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApHeading),  // HDG
     end_parent(),
-    parent({layout::SpdCap.x, layout::SpdCap.y, 20, 17}, help_id::ApSpeedHold),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApSpeedHold),  // SPD
+    parent(layout::cap_box(layout::SpdCap), help_id::ApSpeedHold),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApSpeedHold),  // SPD
     end_parent(),
-    parent({layout::MachCap.x, layout::MachCap.y, 20, 17}, help_id::ApMachHold),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMachHold),  // Mach
+    parent(layout::cap_box(layout::MachCap), help_id::ApMachHold),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApMachHold),  // Mach
     end_parent(),
-    parent({layout::NavCap.x, layout::NavCap.y, 20, 17}, help_id::ApNav),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApNav),  // NAV
+    parent(layout::cap_box(layout::NavCap), help_id::ApNav),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApNav),  // NAV
     end_parent(),
-    parent({layout::StepUpCap.x, layout::StepUpCap.y, 20, 17}, help_id::VerticalSpeedKeys),
-    child({0, 0, 20, 17}, Cursor::UpArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedUp),  // step up
+    parent(layout::cap_box(layout::StepUpCap), help_id::VerticalSpeedKeys),
+    child(layout::WholeCap, Cursor::UpArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedUp),  // step up
     end_parent(),
-    parent({layout::StepDownCap.x, layout::StepDownCap.y, 20, 17}, help_id::VerticalSpeedKeys),
-    child({0, 0, 20, 17}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedDown),  // step down
+    parent(layout::cap_box(layout::StepDownCap), help_id::VerticalSpeedKeys),
+    child(layout::WholeCap, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApVerticalSpeedDown),  // step down
     end_parent(),
-    parent({layout::YdCap.x, layout::YdCap.y, 20, 17}, help_id::YawDamper),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::YawDamper),  // YD
+    parent(layout::cap_box(layout::YdCap), help_id::YawDamper),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::YawDamper),  // YD
     end_parent(),
-    parent({layout::AltCap.x, layout::AltCap.y, 20, 17}, help_id::ApAltitude),
-    child({0, 0, 20, 17}, Cursor::Hand, MouseFlags::LeftClick, key_event::ApAltitude),  // ALT
+    parent(layout::cap_box(layout::AltCap), help_id::ApAltitude),
+    child(layout::WholeCap, Cursor::Hand, MouseFlags::LeftClick, key_event::ApAltitude),  // ALT
     end_parent(),
     parent(layout::LeftKnob, help_id::HeadingKnob),
     child({0, 0, 13, 28}, Cursor::DownArrow, MouseFlags::LeftClickRepeat, key_event::ApHeadingBugDown),   // left knob down
@@ -306,12 +266,8 @@ constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Autopilot",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 175,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Autopilot",
+               .root_slot = Root.data(),
+               .default_width_mm = layout::DefaultWidthMm,
+               .mouse_areas = MouseAreas.data()});

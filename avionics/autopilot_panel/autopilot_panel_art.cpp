@@ -145,14 +145,14 @@ struct ButtonCap {
 };
 
 constexpr ButtonCap Caps[] = {
-    {0x1400, layout::HdgCap, "HDG", nullptr, 0, 2},
-    {0x1500, layout::SpdCap, "SPD", "HOLD", 0, 2},
-    {0x1600, layout::MachCap, "MACH", "HOLD", 0, 2},
-    {0x1700, layout::NavCap, "NAV", nullptr, 0, 2},
-    {0x1800, layout::StepUpCap, nullptr, nullptr, +1, 1},
-    {0x1900, layout::StepDownCap, nullptr, nullptr, -1, 1},
-    {0x2000, layout::YdCap, "YD", nullptr, 0, 1},
-    {0x2010, layout::AltCap, "ALT", nullptr, 0, 2},
+    {layout::bitmap::HdgCap, layout::HdgCap, "HDG", nullptr, 0, 2},
+    {layout::bitmap::SpdCap, layout::SpdCap, "SPD", "HOLD", 0, 2},
+    {layout::bitmap::MachCap, layout::MachCap, "MACH", "HOLD", 0, 2},
+    {layout::bitmap::NavCap, layout::NavCap, "NAV", nullptr, 0, 2},
+    {layout::bitmap::StepUpCap, layout::StepUpCap, nullptr, nullptr, +1, 1},
+    {layout::bitmap::StepDownCap, layout::StepDownCap, nullptr, nullptr, -1, 1},
+    {layout::bitmap::YdCap, layout::YdCap, "YD", nullptr, 0, 1},
+    {layout::bitmap::AltCap, layout::AltCap, "ALT", nullptr, 0, 2},
 };
 
 void paint_triangle(cairo_t* cr, double cx, double cy, double half_w, double half_h, int up, uint32_t rgb) {
@@ -457,12 +457,12 @@ art::Image screen_dot(bool lit) {
 
 void paint(art::ResourcePack& pack) {
   const Pictures p = paint_background();
-  pack.add(0x1000, p.background, art::Depth::Palette8);
-  pack.add(0x1010, night_layer(p.background), art::Depth::Palette8);
+  pack.add(layout::bitmap::Background, p.background, art::Depth::Palette8);
+  pack.add(layout::bitmap::NightLayer, night_layer(p.background), art::Depth::Palette8);
 
   const frame::Box lever = layout::Lever;
-  pack.add(0x1100, art::crop(p.background, lever.x, lever.y, lever.width, lever.height), art::Depth::Rgb24);
-  pack.add(0x1101, quantize(paint_lever(2), p.palette), art::Depth::Rgb24);
+  pack.add(layout::bitmap::Lever, art::crop(p.background, lever.x, lever.y, lever.width, lever.height), art::Depth::Rgb24);
+  pack.add(layout::bitmap::Lever + 1, quantize(paint_lever(2), p.palette), art::Depth::Rgb24);
 
   for (const ButtonCap& cap : Caps) {
     const art::Image released = art::crop(p.background, cap.at.x, cap.at.y, layout::Cap.width, layout::Cap.height);
@@ -472,11 +472,11 @@ void paint(art::ResourcePack& pack) {
 
   const frame::Box lamp = layout::Lamp;
   const art::Image unlit = art::crop(p.background, lamp.x, lamp.y, lamp.width, lamp.height);
-  pack.add(0x3000, unlit, art::Depth::Rgb24);
-  pack.add(0x3001, light_lamp(unlit), art::Depth::Rgb24);
+  pack.add(layout::bitmap::Lamp, unlit, art::Depth::Rgb24);
+  pack.add(layout::bitmap::Lamp + 1, light_lamp(unlit), art::Depth::Rgb24);
 
-  pack.add(0x4000, screen_dot(false), art::Depth::Rgb24);
-  pack.add(0x4001, screen_dot(true), art::Depth::Rgb24);
+  pack.add(layout::bitmap::ModeDot, screen_dot(false), art::Depth::Rgb24);
+  pack.add(layout::bitmap::ModeDot + 1, screen_dot(true), art::Depth::Rgb24);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
 #include "frame/tokens.h"
+#include "tests/click_areas.h"
 #include "tests/gauge_report.h"
 #include "tests/picture.h"
 
@@ -338,57 +339,38 @@ INSTANTIATE_TEST_SUITE_P(Scales, ModeNamesPicture, testing::Values(1.0, 2.0, 3.0
 
 // ---- Mouse areas ----
 
-struct AreaCase {
-  const char* what;
-  double x, y;       // gauge pixels inside the area
-  uint32_t event;    // 0: no event
-  bool repeats;      // acts again while held
-};
-void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.what; }
+using panel::test::ClickAreaCase;
 
-class AreaTest : public testing::TestWithParam<AreaCase> {};
+class AreaTest : public testing::TestWithParam<ClickAreaCase> {};
 
-TEST_P(AreaTest, ClickSendsItsEventOnce) {
-  const AreaCase c = GetParam();
-  const json r = probe({"click:" + std::to_string(c.x) + "," + std::to_string(c.y)});
-  EXPECT_EQ(events(r), c.event ? std::vector<uint32_t>{c.event} : std::vector<uint32_t>{}) << c.what;
-}
+TEST_P(AreaTest, ClickSendsItsEventOnce) { panel::test::expect_click_sends_its_event_once("autopilot_panel", GetParam()); }
 
+// In speed mode, so that the speed keys keep their events while updates run.
 TEST_P(AreaTest, HoldRepeatsOnlyTheSteppingAreas) {
-  const AreaCase c = GetParam();
-  // Speed mode, so that the speed keys keep their events while updates run.
-  const json r =
-      probe({set(token::ApSpeedHold, 1), "hold:" + std::to_string(c.x) + "," + std::to_string(c.y) + ",1.5"});
-  const std::vector<uint32_t> sent = events(r);
-  if (c.event == 0) {
-    EXPECT_TRUE(sent.empty()) << c.what;
-    return;
-  }
-  for (uint32_t id : sent) EXPECT_EQ(id, c.event) << c.what;
-  if (c.repeats) EXPECT_GT(sent.size(), 5u) << c.what;
-  else EXPECT_EQ(sent.size(), 1u) << c.what;
+  panel::test::expect_hold_repeats_only_stepping_areas("autopilot_panel", GetParam(), {set(token::ApSpeedHold, 1)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, AreaTest,
-                         testing::Values(AreaCase{"lever switch", 161, 18, key_event::ApMaster, false},
-                                         AreaCase{"HDG", 63, 23, key_event::ApHeading, false},
-                                         AreaCase{"SPD", 131, 23, key_event::ApSpeedHold, false},
-                                         AreaCase{"Mach", 132, 46, key_event::ApMachHold, false},
-                                         AreaCase{"NAV", 108, 23, key_event::ApNav, false},
-                                         AreaCase{"step up", 64, 45, key_event::ApVerticalSpeedUp, true},
-                                         AreaCase{"step down", 86, 45, key_event::ApVerticalSpeedDown, true},
-                                         AreaCase{"YD", 109, 46, key_event::YawDamper, false},
-                                         AreaCase{"ALT", 86, 23, key_event::ApAltitude, false},
-                                         AreaCase{"left knob, left half", 25, 53, key_event::ApHeadingBugDown, true},
-                                         AreaCase{"left knob, right half", 39, 53, key_event::ApHeadingBugUp, true},
-                                         AreaCase{"left knob, between its halves", 32.5, 53, 0, false},
-                                         AreaCase{"right knob, left half", 156, 54, key_event::ApAltitudeDown, true},
-                                         AreaCase{"right knob, right half", 170, 54, key_event::ApAltitudeUp, true},
-                                         AreaCase{"speed up key", 7, 198, key_event::ApSpeedUp, true},
-                                         AreaCase{"speed down key", 8, 211, key_event::ApSpeedDown, true},
-                                         AreaCase{"a keypad key", 93, 100, 0, false},
-                                         AreaCase{"the screen", 40, 120, 0, false},
-                                         AreaCase{"a letter key", 23, 172, 0, false}));
+                         testing::Values(ClickAreaCase{"lever switch", 161, 18, key_event::ApMaster, false},
+                                         ClickAreaCase{"HDG", 63, 23, key_event::ApHeading, false},
+                                         ClickAreaCase{"SPD", 131, 23, key_event::ApSpeedHold, false},
+                                         ClickAreaCase{"Mach", 132, 46, key_event::ApMachHold, false},
+                                         ClickAreaCase{"NAV", 108, 23, key_event::ApNav, false},
+                                         ClickAreaCase{"step up", 64, 45, key_event::ApVerticalSpeedUp, true},
+                                         ClickAreaCase{"step down", 86, 45, key_event::ApVerticalSpeedDown, true},
+                                         ClickAreaCase{"YD", 109, 46, key_event::YawDamper, false},
+                                         ClickAreaCase{"ALT", 86, 23, key_event::ApAltitude, false},
+                                         ClickAreaCase{"left knob, left half", 25, 53, key_event::ApHeadingBugDown, true},
+                                         ClickAreaCase{"left knob, right half", 39, 53, key_event::ApHeadingBugUp, true},
+                                         ClickAreaCase{"left knob, between its halves", 32.5, 53, 0, false},
+                                         ClickAreaCase{"right knob, left half", 156, 54, key_event::ApAltitudeDown, true},
+                                         ClickAreaCase{"right knob, right half", 170, 54, key_event::ApAltitudeUp, true},
+                                         ClickAreaCase{"speed up key", 7, 198, key_event::ApSpeedUp, true},
+                                         ClickAreaCase{"speed down key", 8, 211, key_event::ApSpeedDown, true},
+                                         ClickAreaCase{"a keypad key", 93, 100, 0, false},
+                                         ClickAreaCase{"the screen", 40, 120, 0, false},
+                                         ClickAreaCase{"a letter key", 23, 172, 0, false}),
+                         panel::test::click_area_name);
 
 // ---- Failures ----
 

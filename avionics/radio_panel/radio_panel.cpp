@@ -3,21 +3,19 @@
 // VOR frequencies and the DME distance, each with its label; the digit group
 // the host is tuning shows in the highlight colour, and mouse areas over the
 // frequencies and the code step them group by group.
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
+#include "avionics/screen_text.h"
 #include "frame/module.h"
+#include "radio_panel_bitmaps.h"
 
 using namespace frame;
+using namespace radio_panel;
+using avionics_screen::screen_text;
+using avionics_screen::write_text;
 
 namespace {
-
-constexpr uint32_t ScreenTextRgb = 0x008000;
-constexpr uint32_t ScreenRgb = 0x080808;
-constexpr uint32_t HighlightRgb = 0xFFFF00;
-constexpr uint32_t StringFlags = ImageFlags::Bright | ImageFlags::Erase;  // 0x6
 
 // The raw value of an integer-typed variable: exactly the first four bytes
 // of the value field. The host leaves the other four undefined.
@@ -34,16 +32,6 @@ bool decimal_digits(uint32_t u, int count) {
   for (int k = 0; k < count; ++k)
     if (digit(u, k) > 9) return false;
   return true;
-}
-
-// Writes at most the element's declared number of characters into the
-// buffer the host holds for it.
-[[gnu::format(printf, 2, 3)]] void write_text(StringElement* string, const char* format, ...) {
-  if (string->text == nullptr) return;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(string->text, size_t(string->max_chars) + 1, format, args);
-  va_end(args);
 }
 
 // A digit of 10 to 15 would print as two characters and overflow its window: dashes show in the digit places instead, never a plausible wrong value.
@@ -97,12 +85,17 @@ constinit auto ListD = failures({{failure_key::PowerLost, FailureAction::NoDraw}
 
 // The digit groups under each radio-tuning selection id. In a frequency,
 // characters 0 to 2 are the "1" and the two digits before the point.
-constinit auto Vor1Highlights = highlights({{6, 0, 2}, {7, 4, 5}});
-constinit auto Vor2Highlights = highlights({{8, 0, 2}, {9, 4, 5}});
-constinit auto AtcHighlights = highlights({{10, 0, 0}, {11, 1, 1}, {12, 2, 2}, {13, 3, 3}});
-// Selection 21 names a fourth character that the three-digit text never has: it highlights nothing.
-constinit auto NdbHighlights = highlights({{19, 0, 1}, {20, 2, 2}, {21, 3, 3}});
-constinit auto VhfHighlights = highlights({{4, 0, 2}, {5, 3, 5}});
+constinit auto Vor1Highlights = highlights({{selection_id::Nav1Whole, 0, 2}, {selection_id::Nav1Fraction, 4, 5}});
+constinit auto Vor2Highlights = highlights({{selection_id::Nav2Whole, 0, 2}, {selection_id::Nav2Fraction, 4, 5}});
+constinit auto AtcHighlights = highlights({{selection_id::TransponderDigit1, 0, 0},
+                                           {selection_id::TransponderDigit2, 1, 1},
+                                           {selection_id::TransponderDigit3, 2, 2},
+                                           {selection_id::TransponderDigit4, 3, 3}});
+// The NDB's third selection names a fourth character that the three-digit
+// text never has: it highlights nothing.
+constinit auto NdbHighlights = highlights(
+    {{selection_id::NdbDigit1, 0, 1}, {selection_id::NdbDigit2, 2, 2}, {selection_id::NdbDigit3, 3, 3}});
+constinit auto VhfHighlights = highlights({{selection_id::ComWhole, 0, 2}, {selection_id::ComFraction, 3, 5}});
 
 // The element tree is one chain: each element is the only child of the one
 // before it, so tree order is also the drawing order. The elements are
@@ -132,73 +125,44 @@ constinit auto Rule3Children = children({&Rule4.header});
 constinit auto Rule4Children = children({&Vor2Number.header});
 constinit auto Vor2NumberChildren = children({&Vor1Number.header});
 
-struct TextSpec {
-  Point position;
-  Size box;
-  uint32_t max_chars;
-  ModuleVar first;
-  ElementCallback callback;
-  const FailureRecord* failure_list;
-  const HighlightRange* highlight_list;
-  ElementHeader* const* next;
-};
-
-// One green line of the display.
-constexpr StringElement screen_text(const TextSpec& s) {
-  return {
-      .header = {.kind = ElementKind::String, .resource_id = -1, .position = s.position,
-                 .gauge_header = &ModuleGauge, .children = s.next, .failure_list = s.failure_list,
-                 .image_flags = StringFlags},
-      .variables = {s.first},
-      .callback = s.callback,
-      .box = s.box,
-      .foreground_rgb = ScreenTextRgb, .background_rgb = ScreenRgb, .highlight_rgb = HighlightRgb,
-      .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-      .draw_text_flags = DrawTextFlags::CentredLine,
-      .max_chars = s.max_chars,
-      .highlights = s.highlight_list,
-  };
-}
-
 // A fixed label or rule.
 constexpr StringElement label(Point position, Size box, uint32_t max_chars, ElementHeader* const* next) {
-  return screen_text({position, box, max_chars, {}, LabelTextCallback, ListL.data(), nullptr, next});
+  return screen_text({.position = position, .box = box, .max_chars = max_chars, .variables = {},
+                      .callback = LabelTextCallback, .failure_list = ListL.data(), .highlights = nullptr, .next = next});
 }
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(BackgroundBitmap, BackgroundChildren.data());
 constinit StaticImageElement Overlay = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1001, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = OverlayBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = OverlayChildren.data(),
                .failure_list = ListV.data(), .image_flags = ImageFlags::Erase | ImageFlags::Transparent},
 };
 
-constinit StringElement Vor1Text = screen_text({{31, 126}, {42, 15}, 6, bind(token::Nav1Frequency), FrequencyTextCallback,
-                                                ListN.data(), Vor1Highlights.data(), Vor1TextChildren.data()});
-constinit StringElement DmeText = screen_text(
-    {{40, 107}, {21, 14}, 3, bind(token::DmeDistance), DmeTextCallback, ListN.data(), nullptr, DmeTextChildren.data()});
-constinit StringElement Vor2Text = screen_text({{30, 91}, {42, 15}, 6, bind(token::Nav2Frequency), FrequencyTextCallback,
-                                                ListN.data(), Vor2Highlights.data(), Vor2TextChildren.data()});
-constinit StringElement AtcText = screen_text({{24, 69}, {48, 15}, 4, bind(token::TransponderCode), AtcTextCallback, ListT.data(),
-                                               AtcHighlights.data(), AtcTextChildren.data()});
-constinit StringElement NdbText = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {34, 38},
-               .gauge_header = &ModuleGauge, .children = NdbTextChildren.data(), .failure_list = ListD.data(),
-               .image_flags = StringFlags},
-    .variables = {bind(token::NdbFrequency), bind(token::AdfSignal), bind(token::AdfBearing)},
-    .callback = NdbTextCallback,
-    .box = {33, 12},
-    .foreground_rgb = ScreenTextRgb, .background_rgb = ScreenRgb, .highlight_rgb = HighlightRgb,
-    .font_face = "Courier New", .font_weight = 400, .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = 3,
-    .highlights = NdbHighlights.data(),
-};
-constinit StringElement VhfText = screen_text({{22, 12}, {44, 16}, 6, bind(token::ComFrequency), FrequencyTextCallback,
-                                               ListV.data(), VhfHighlights.data(), VhfTextChildren.data()});
+constinit StringElement Vor1Text = screen_text({.position = {31, 126}, .box = {42, 15}, .max_chars = 6,
+                                                .variables = {bind(token::Nav1Frequency)},
+                                                .callback = FrequencyTextCallback, .failure_list = ListN.data(),
+                                                .highlights = Vor1Highlights.data(), .next = Vor1TextChildren.data()});
+constinit StringElement DmeText = screen_text({.position = {40, 107}, .box = {21, 14}, .max_chars = 3,
+                                               .variables = {bind(token::DmeDistance)},
+                                               .callback = DmeTextCallback, .failure_list = ListN.data(),
+                                               .highlights = nullptr, .next = DmeTextChildren.data()});
+constinit StringElement Vor2Text = screen_text({.position = {30, 91}, .box = {42, 15}, .max_chars = 6,
+                                                .variables = {bind(token::Nav2Frequency)},
+                                                .callback = FrequencyTextCallback, .failure_list = ListN.data(),
+                                                .highlights = Vor2Highlights.data(), .next = Vor2TextChildren.data()});
+constinit StringElement AtcText = screen_text({.position = {24, 69}, .box = {48, 15}, .max_chars = 4,
+                                               .variables = {bind(token::TransponderCode)},
+                                               .callback = AtcTextCallback, .failure_list = ListT.data(),
+                                               .highlights = AtcHighlights.data(), .next = AtcTextChildren.data()});
+constinit StringElement NdbText = screen_text(
+    {.position = {34, 38}, .box = {33, 12}, .max_chars = 3,
+     .variables = {bind(token::NdbFrequency), bind(token::AdfSignal), bind(token::AdfBearing)},
+     .callback = NdbTextCallback, .failure_list = ListD.data(),
+     .highlights = NdbHighlights.data(), .next = NdbTextChildren.data()});
+constinit StringElement VhfText = screen_text({.position = {22, 12}, .box = {44, 16}, .max_chars = 6,
+                                               .variables = {bind(token::ComFrequency)},
+                                               .callback = FrequencyTextCallback, .failure_list = ListV.data(),
+                                               .highlights = VhfHighlights.data(), .next = VhfTextChildren.data()});
 
 constinit StringElement VhfLabel = label({5, 6}, {15, 10}, 3, VhfLabelChildren.data());
 constinit StringElement NdbLabel = label({9, 39}, {15, 10}, 3, NdbLabelChildren.data());
@@ -283,12 +247,8 @@ constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "RMS",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 80,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "RMS",
+               .root_slot = Root.data(),
+               .default_width_mm = DefaultWidthMm,
+               .mouse_areas = MouseAreas.data()});

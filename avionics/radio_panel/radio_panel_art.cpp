@@ -1,17 +1,18 @@
 // The radio management display draws nothing but its text: both of its
 // bitmaps are the key colour throughout, so whatever lies beneath the gauge
 // on the panel shows around the text boxes.
+#include "radio_panel_bitmaps.h"
+
 #include "art/pack.h"
 
 namespace {
 
-constexpr int Width = 80;
-constexpr int Height = 150;
+using namespace radio_panel;
 
 void paint(art::ResourcePack& pack) {
-  const art::Image nothing(Width, Height);
-  pack.add(0x1000, nothing, art::Depth::Rgb24);
-  pack.add(0x1001, nothing, art::Depth::Rgb24);
+  const art::Image nothing(PanelSize.width, PanelSize.height);
+  pack.add(BackgroundBitmap, nothing, art::Depth::Rgb24);
+  pack.add(OverlayBitmap, nothing, art::Depth::Rgb24);
 }
 
 }  // namespace

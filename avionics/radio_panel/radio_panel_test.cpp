@@ -12,11 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "avionics/radio_panel/radio_panel_bitmaps.h"
 #include "frame/failure_keys.h"
 #include "frame/key_events.h"
 #include "frame/tokens.h"
 #include "host/load/module_file.h"
 #include "host/probe/probe.h"
+#include "tests/click_areas.h"
 #include "tests/gauge_report.h"
 #include "tests/picture.h"
 
@@ -39,7 +41,6 @@ json probe(const std::vector<std::string>& actions) {
 using panel::test::element;
 const auto text = panel::test::text_of;
 const auto set = panel::test::set_action;
-std::vector<uint32_t> events(const json& report) { return panel::test::event_ids(report); }
 
 std::string set_raw(uint32_t token, uint32_t raw) {
   char buffer[48];
@@ -58,11 +59,11 @@ TEST(RadioPanel, DeclaresTheGaugeAndItsChain) {
   const json r = probe({});
   EXPECT_EQ(r.at("gauge"), "RMS");
   EXPECT_EQ(r.at("header_version"), 700);
-  EXPECT_EQ(r.at("default_width_mm"), 80);
-  EXPECT_EQ(r.at("size"), json::array({80, 150}));
+  EXPECT_EQ(r.at("default_width_mm"), radio_panel::DefaultWidthMm);
+  EXPECT_EQ(r.at("size"), json::array({radio_panel::PanelSize.width, radio_panel::PanelSize.height}));
   ASSERT_EQ(r.at("elements").size(), size_t(ElementCount));
-  EXPECT_EQ(element(r, 1).at("resource"), 0x1000);
-  EXPECT_EQ(element(r, 2).at("resource"), 0x1001);
+  EXPECT_EQ(element(r, 1).at("resource"), radio_panel::BackgroundBitmap);
+  EXPECT_EQ(element(r, 2).at("resource"), radio_panel::OverlayBitmap);
   for (int i = 1; i <= ElementCount; ++i) {
     EXPECT_EQ(element(r, i).at("parent"), i - 1) << "one chain, element " << i;
     EXPECT_EQ(element(r, i).at("kind"), i <= 2 ? "static" : "string") << "element " << i;
@@ -255,58 +256,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Mouse areas ----
 
-struct AreaCase {
-  const char* what;
-  double x, y;
-  uint32_t event;  // 0: no event
-  bool repeats;
-};
-void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.what; }
+using panel::test::ClickAreaCase;
 
-class AreaTest : public testing::TestWithParam<AreaCase> {};
+class AreaTest : public testing::TestWithParam<ClickAreaCase> {};
 
-TEST_P(AreaTest, ClickSendsItsEventOnce) {
-  const AreaCase c = GetParam();
-  const json r = probe({"click:" + std::to_string(c.x) + "," + std::to_string(c.y)});
-  EXPECT_EQ(events(r), c.event ? std::vector<uint32_t>{c.event} : std::vector<uint32_t>{}) << c.what;
-}
+TEST_P(AreaTest, ClickSendsItsEventOnce) { panel::test::expect_click_sends_its_event_once("radio_panel", GetParam()); }
 
+// The transponder's digits step once per press; every other area repeats.
 TEST_P(AreaTest, HoldRepeatsAllButTheTransponderDigits) {
-  const AreaCase c = GetParam();
-  const json r = probe({"hold:" + std::to_string(c.x) + "," + std::to_string(c.y) + ",1.5"});
-  const std::vector<uint32_t> sent = events(r);
-  if (c.event == 0) {
-    EXPECT_TRUE(sent.empty()) << c.what;
-    return;
-  }
-  for (uint32_t id : sent) EXPECT_EQ(id, c.event) << c.what;
-  if (c.repeats) EXPECT_GT(sent.size(), 5u) << c.what;
-  else EXPECT_EQ(sent.size(), 1u) << c.what;
+  panel::test::expect_hold_repeats_only_stepping_areas("radio_panel", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, AreaTest,
-                         testing::Values(AreaCase{"VHF whole down", 29, 24, key_event::ComWholeDown, true},
-                                         AreaCase{"VHF whole up", 41, 24, key_event::ComWholeUp, true},
-                                         AreaCase{"VHF fraction down", 52, 24, key_event::ComFractionDown, true},
-                                         AreaCase{"VHF fraction up", 62, 24, key_event::ComFractionUp, true},
-                                         AreaCase{"NDB first digit", 41, 44, key_event::NdbDigit1Up, true},
-                                         AreaCase{"NDB second digit", 52, 44, key_event::NdbDigit2Up, true},
-                                         AreaCase{"NDB third digit", 63, 44, key_event::NdbDigit3Up, true},
-                                         AreaCase{"ATC first digit", 31, 81, key_event::TransponderDigit1Up, false},
-                                         AreaCase{"ATC second digit", 43, 81, key_event::TransponderDigit2Up, false},
-                                         AreaCase{"ATC third digit", 55, 81, key_event::TransponderDigit3Up, false},
-                                         AreaCase{"ATC fourth digit", 67, 81, key_event::TransponderDigit4Up, false},
-                                         AreaCase{"VOR 2 whole down", 39, 99, key_event::Nav2WholeDown, true},
-                                         AreaCase{"VOR 2 whole up", 51, 99, key_event::Nav2WholeUp, true},
-                                         AreaCase{"VOR 2 fraction down", 61, 99, key_event::Nav2FractionDown, true},
-                                         AreaCase{"VOR 2 fraction up", 70, 99, key_event::Nav2FractionUp, true},
-                                         AreaCase{"VOR 1 whole down", 38, 130, key_event::Nav1WholeDown, true},
-                                         AreaCase{"VOR 1 whole up", 50, 130, key_event::Nav1WholeUp, true},
-                                         AreaCase{"VOR 1 fraction down", 60, 130, key_event::Nav1FractionDown, true},
-                                         AreaCase{"VOR 1 fraction up", 69, 130, key_event::Nav1FractionUp, true},
-                                         AreaCase{"DME distance", 50, 114, 0, false},
-                                         AreaCase{"VHF label", 10, 10, 0, false},
-                                         AreaCase{"a dashed rule", 30, 56, 0, false}));
+                         testing::Values(ClickAreaCase{"VHF whole down", 29, 24, key_event::ComWholeDown, true},
+                                         ClickAreaCase{"VHF whole up", 41, 24, key_event::ComWholeUp, true},
+                                         ClickAreaCase{"VHF fraction down", 52, 24, key_event::ComFractionDown, true},
+                                         ClickAreaCase{"VHF fraction up", 62, 24, key_event::ComFractionUp, true},
+                                         ClickAreaCase{"NDB first digit", 41, 44, key_event::NdbDigit1Up, true},
+                                         ClickAreaCase{"NDB second digit", 52, 44, key_event::NdbDigit2Up, true},
+                                         ClickAreaCase{"NDB third digit", 63, 44, key_event::NdbDigit3Up, true},
+                                         ClickAreaCase{"ATC first digit", 31, 81, key_event::TransponderDigit1Up, false},
+                                         ClickAreaCase{"ATC second digit", 43, 81, key_event::TransponderDigit2Up, false},
+                                         ClickAreaCase{"ATC third digit", 55, 81, key_event::TransponderDigit3Up, false},
+                                         ClickAreaCase{"ATC fourth digit", 67, 81, key_event::TransponderDigit4Up, false},
+                                         ClickAreaCase{"VOR 2 whole down", 39, 99, key_event::Nav2WholeDown, true},
+                                         ClickAreaCase{"VOR 2 whole up", 51, 99, key_event::Nav2WholeUp, true},
+                                         ClickAreaCase{"VOR 2 fraction down", 61, 99, key_event::Nav2FractionDown, true},
+                                         ClickAreaCase{"VOR 2 fraction up", 70, 99, key_event::Nav2FractionUp, true},
+                                         ClickAreaCase{"VOR 1 whole down", 38, 130, key_event::Nav1WholeDown, true},
+                                         ClickAreaCase{"VOR 1 whole up", 50, 130, key_event::Nav1WholeUp, true},
+                                         ClickAreaCase{"VOR 1 fraction down", 60, 130, key_event::Nav1FractionDown, true},
+                                         ClickAreaCase{"VOR 1 fraction up", 69, 130, key_event::Nav1FractionUp, true},
+                                         ClickAreaCase{"DME distance", 50, 114, 0, false},
+                                         ClickAreaCase{"VHF label", 10, 10, 0, false},
+                                         ClickAreaCase{"a dashed rule", 30, 56, 0, false}),
+                         panel::test::click_area_name);
 
 // ---- Pictures: the digits stand over the areas that step them ----
 
@@ -490,11 +474,11 @@ TEST(RadioPanel, ListedKeysWithoutEffectChangeNothing) {
 TEST(RadioPanel, BothBitmapsAreEntirelyKeyColour) {
   auto module = panel::ModuleFile::open(panel::resolve_module("radio_panel", panel::default_module_dir()));
   EXPECT_EQ(module->bitmaps().size(), 2u);
-  for (int32_t id : {0x1000, 0x1001}) {
+  for (int32_t id : {radio_panel::BackgroundBitmap, radio_panel::OverlayBitmap}) {
     const panel::Bitmap* b = module->bitmap(id);
     ASSERT_NE(b, nullptr) << panel::hex_id(id);
-    EXPECT_EQ(b->width, 80);
-    EXPECT_EQ(b->height, 150);
+    EXPECT_EQ(b->width, radio_panel::PanelSize.width);
+    EXPECT_EQ(b->height, radio_panel::PanelSize.height);
     EXPECT_EQ(b->depth, 24);
     for (uint32_t p : b->pixels) ASSERT_EQ(p, 0u);
   }

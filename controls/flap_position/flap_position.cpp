@@ -2,7 +2,7 @@
 // continuously: the flap position is sorted into three bands, each shown at
 // one fixed place on the dial, UP, the 60 percent mark or DOWN.
 #include "flap_position_dial.h"
-#include "frame/module.h"
+#include "frame/needle_dial.h"
 
 using namespace frame;
 using namespace flap_position;
@@ -21,56 +21,17 @@ double FlapCallback(ElementHeader* element) {
   return ShownDown;
 }
 
-constinit auto ZeroedByPowerLoss = failures({{failure_key::PowerLost, FailureAction::Zero}});
-
-constexpr uint32_t LitOverlay = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent;  // 0x4003
-
-constinit auto NeedleCalibration = calibration(FlapScale);
-
-constinit NeedleElement FlapNeedle = {
-    .header = {.kind = ElementKind::Needle, .resource_id = Needle, .position = DialCentre, .pivot = NeedlePivot,
-               .gauge_header = &ModuleGauge, .failure_list = ZeroedByPowerLoss.data(), .image_flags = LitOverlay},
-    .variable = bind(token::Flaps),
-    .callback = FlapCallback,
-    .calibration = NeedleCalibration.data(),
-    .calibration_rows = NeedleCalibration.size(),
-    .turning_rate = 6,
-};
-
-constinit auto DialChildren = children({&FlapNeedle.header});
-
-constinit StaticImageElement Dial = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = DialFace, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = DialChildren.data(),
-               .failure_list = ZeroedByPowerLoss.data(), .image_flags = LitOverlay},
-};
-
-constinit auto BackgroundChildren = children({&Dial.header});
-
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = Nothing, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
-
 // The whole dial shows a tooltip and takes no clicks.
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge),
-    parent({0, 0, FaceSize.width, FaceSize.height}, help_id::FlapPosition),
-    end_parent(),
-    end_parent(),
-});
+constexpr needle_dial::DialSpec Spec = needle_dial::with_tooltip({Nothing, DialFace, Needle}, DialCentre, NeedlePivot,
+                                                                 {0, 0, FaceSize.width, FaceSize.height}, help_id::FlapPosition);
 
-constinit auto Root = children({&Background.header});
+constexpr FailureEntry ZeroedByPowerLoss[] = {{failure_key::PowerLost, FailureAction::Zero}};
+
+constexpr needle_dial::NeedleBinding FlapNeedle[] = {{.token = token::Flaps, .callback = FlapCallback}};
+
+constinit needle_dial::Dial FlapDial(Spec, FlapScale, ZeroedByPowerLoss, FlapNeedle);
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Flap",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 66,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    needle_dial::gauge(FlapDial, Spec, {.gauge_name = "Flap", .default_width_mm = DefaultWidthMm});

@@ -19,6 +19,9 @@ inline constexpr frame::Size NeedleSize{38, 13};
 inline constexpr frame::Point DialCentre{32, 32};
 inline constexpr frame::Point NeedlePivot{6, 6};
 
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 66;
+
 // Flap units, 0 up to 16384 fully extended, clockwise from just left of the top.
 inline constexpr frame::CalibrationPoint FlapScale[] = {
     {.value = 0, .towards = {30, 1}},

@@ -86,11 +86,7 @@ constinit auto GreenLampsChildren = children({&RedLampsIcon.header});
 constinit auto RedLampsChildren = children({&HandleIcon.header});
 constinit auto HandleChildren = children({&WarningIcon.header});
 
-constinit StaticImageElement BackgroundImage = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = Background, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement BackgroundImage = background_image(Background, BackgroundChildren.data());
 
 constinit IconElement GreenLampsIcon = {
     .header = {.kind = ElementKind::Icon, .resource_id = GreenLamps, .position = {0, 0},
@@ -152,12 +148,8 @@ constinit auto Root = children({&BackgroundImage.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Landing Gear",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 98,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Landing Gear",
+               .root_slot = Root.data(),
+               .default_width_mm = 98,
+               .mouse_areas = MouseAreas.data()});

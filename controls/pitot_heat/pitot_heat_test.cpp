@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "controls/landing_lights/landing_lights_bitmaps.h"
+#include "controls/pitot_heat/pitot_heat_bitmaps.h"
+#include "controls/speedbrake_light/speedbrake_light_bitmaps.h"
 #include "frame/module.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
@@ -18,13 +21,13 @@ struct Switch {
   const char* gauge;
   uint32_t token;
   uint32_t key_event;
-  int width, height;
+  frame::Size size;
   bool fails;  // declares power loss and annunciator power (no draw) on its icon
 };
 
 constexpr Switch Switches[] = {
-    {"pitot_heat", "PitotHeat", token::PitotHeatSwitch, key_event::PitotHeat, 31, 34, true},
-    {"landing_lights", "Landing Lights", token::LandingLightsSwitch, key_event::LandingLights, 50, 50, false},
+    {"pitot_heat", "PitotHeat", token::PitotHeatSwitch, key_event::PitotHeat, pitot_heat::SwitchSize, true},
+    {"landing_lights", "Landing Lights", token::LandingLightsSwitch, key_event::LandingLights, landing_lights::SwitchSize, false},
 };
 
 nlohmann::json run(const Switch& s, const std::vector<std::string>& actions, bool systems = false) {
@@ -39,7 +42,7 @@ TEST(LightSwitches, ShowTheLeverDownAtZeroAndUpAtOne) {
     EXPECT_EQ(run(s, {set(s, 1), "update"})["elements"][1]["state"], 1) << s.module;
     auto report = run(s, {"update"});
     EXPECT_EQ(report["gauge"], s.gauge);
-    EXPECT_EQ(report["size"], nlohmann::json::array({s.width, s.height}));
+    EXPECT_EQ(report["size"], nlohmann::json::array({s.size.width, s.size.height}));
   }
 }
 
@@ -67,7 +70,7 @@ TEST(LightSwitches, AClickAnywhereSendsTheKeyEventOnceAndHoldingDoesNotRepeat) {
     for (auto point : {"0,0", "15,17", "30,33"})
       EXPECT_EQ(run(s, {std::string("click:") + point})["key_events"], expected) << s.module << " at " << point;
     EXPECT_EQ(run(s, {std::string("hold:10,10,3")})["key_events"], expected) << s.module;
-    EXPECT_TRUE(run(s, {std::string("click:") + std::to_string(s.width) + "," + std::to_string(s.height)})["key_events"].empty())
+    EXPECT_TRUE(run(s, {std::string("click:") + std::to_string(s.size.width) + "," + std::to_string(s.size.height)})["key_events"].empty())
         << "outside the gauge";
   }
 }
@@ -101,23 +104,28 @@ namespace {
 TEST(LightSwitches, BitmapsHaveTheirDeclaredSizeAndDepth) {
   struct Case {
     const char* module;
-    int width, height, depth;
-  } cases[] = {{"pitot_heat", 31, 34, 24}, {"landing_lights", 50, 50, 8}, {"speedbrake_light", 38, 11, 24}};
+    frame::Size size;
+    int depth;
+  } cases[] = {{"pitot_heat", pitot_heat::SwitchSize, 24}, {"landing_lights", landing_lights::SwitchSize, 8},
+               {"speedbrake_light", speedbrake_light::LegendSize, 24}};
   for (const Case& k : cases) {
     auto m = panel::ModuleFile::open(panel::resolve_module(k.module, panel::default_module_dir()));
     ASSERT_EQ(m->bitmaps().size(), 3u) << k.module;
-    for (int32_t id : {0x1000, 0x1100, 0x1101}) {
+    // The three share their numbering: the background, the icon's two states.
+    static_assert(pitot_heat::LeverBitmap == landing_lights::LeverBitmap &&
+                  pitot_heat::LeverBitmap == speedbrake_light::LegendBitmap);
+    for (int32_t id : {pitot_heat::BackgroundBitmap, pitot_heat::LeverBitmap, pitot_heat::LeverBitmap + 1}) {
       const panel::Bitmap* b = m->bitmap(id);
       ASSERT_NE(b, nullptr) << k.module << " " << id;
-      EXPECT_EQ(b->width, k.width);
-      EXPECT_EQ(b->height, k.height);
+      EXPECT_EQ(b->width, k.size.width);
+      EXPECT_EQ(b->height, k.size.height);
       EXPECT_EQ(b->depth, k.depth) << k.module << " " << id;
     }
   }
   // The dark legend is the key colour throughout; the lit one never is.
   auto legend = panel::ModuleFile::open(panel::resolve_module("speedbrake_light", panel::default_module_dir()));
-  for (uint32_t p : legend->bitmap(0x1100)->pixels) ASSERT_EQ(p, 0u);
-  for (uint32_t p : legend->bitmap(0x1101)->pixels) ASSERT_NE(p, 0u);
+  for (uint32_t p : legend->bitmap(speedbrake_light::LegendBitmap)->pixels) ASSERT_EQ(p, 0u);
+  for (uint32_t p : legend->bitmap(speedbrake_light::LegendBitmap + 1)->pixels) ASSERT_NE(p, 0u);
 }
 
 }  // namespace

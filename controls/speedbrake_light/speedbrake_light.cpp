@@ -1,8 +1,10 @@
 // "Speed Brake Light": the SB OPEN legend, lit while the speed brake stands
 // open beyond a fixed threshold.
 #include "frame/module.h"
+#include "speedbrake_light_bitmaps.h"
 
 using namespace frame;
+using namespace speedbrake_light;
 
 namespace {
 
@@ -20,34 +22,26 @@ double SpeedBrakeCallback(ElementHeader* element) {
 constinit auto IconFailures = failures({{failure_key::PowerLost, FailureAction::NoDraw}, {failure_key::AnnunciatorPower, FailureAction::NoDraw}});
 
 constinit IconElement LegendIcon = {
-    .header = {.kind = ElementKind::Icon, .resource_id = 0x1100, .position = {0, 0},
+    .header = {.kind = ElementKind::Icon, .resource_id = LegendBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge, .failure_list = IconFailures.data(),
                .image_flags = ImageFlags::Bright | ImageFlags::Erase | ImageFlags::Transparent},
     .variable = bind(token::SpeedBrake),
     .switch_mode = 3,
-    .state_count = 2,
+    .state_count = LegendStates,
     .scroll = {0, 0},
     .callback = SpeedBrakeCallback,
 };
 
 constinit auto BackgroundChildren = children({&LegendIcon.header});
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(BackgroundBitmap, BackgroundChildren.data());
 
 constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Speed Brake Light",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 38,
-    .mouse_areas = nullptr,
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Speed Brake Light",
+               .root_slot = Root.data(),
+               .default_width_mm = DefaultWidthMm,
+               .mouse_areas = nullptr});

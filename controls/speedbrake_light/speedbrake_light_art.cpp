@@ -1,18 +1,22 @@
 // The speed brake legend: nothing while dark; lit, SB OPEN in orange on a
 // dark grey box filling the whole bitmap.
+#include "speedbrake_light_bitmaps.h"
+
 #include "art/canvas.h"
 #include "art/pack.h"
 #include "art/paint.h"
 
 namespace {
 
+using namespace speedbrake_light;
+
 art::Image paint_lit() {
-  art::Canvas c(38, 11);
+  art::Canvas c(LegendSize.width, LegendSize.height);
   cairo_t* cr = c.cr();
-  cairo_rectangle(cr, 0, 0, 38, 11);
+  cairo_rectangle(cr, 0, 0, LegendSize.width, LegendSize.height);
   art::set_colour(cr, 0x101010);
   cairo_fill(cr);
-  cairo_rectangle(cr, 1, 1, 36, 9);
+  cairo_rectangle(cr, 1, 1, LegendSize.width - 2, LegendSize.height - 2);
   art::set_colour(cr, 0x181818);
   cairo_fill(cr);
   // A soft glow under the letters, then the letters with smooth edges, then
@@ -29,10 +33,10 @@ art::Image paint_lit() {
 }
 
 void paint(art::ResourcePack& pack) {
-  const art::Image dark(38, 11);  // all key colour: the light is off
-  pack.add(0x1000, dark, art::Depth::Rgb24);
-  pack.add(0x1100, dark, art::Depth::Rgb24);
-  pack.add(0x1101, paint_lit(), art::Depth::Rgb24);
+  const art::Image dark(LegendSize.width, LegendSize.height);  // all key colour: the light is off
+  pack.add(BackgroundBitmap, dark, art::Depth::Rgb24);
+  pack.add(LegendBitmap, dark, art::Depth::Rgb24);
+  pack.add(LegendBitmap + 1, paint_lit(), art::Depth::Rgb24);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/load/module_file.h"
+#include "controls/speedbrake_light/speedbrake_light_bitmaps.h"
 #include "frame/module.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
@@ -67,23 +68,25 @@ TEST(SpeedBrakeLight, HasNoMouseAreasAndSendsNothing) {
   nlohmann::json report = run({SetSpeedBrake + "16000", "update", "click:19,5", "hold:19,5,1"});
   EXPECT_TRUE(report["key_events"].empty());
   EXPECT_EQ(report["gauge"], "Speed Brake Light");
-  EXPECT_EQ(report["default_width_mm"], 38);
-  EXPECT_EQ(report["size"], nlohmann::json::array({38, 11}));
+  EXPECT_EQ(report["default_width_mm"], speedbrake_light::DefaultWidthMm);
+  EXPECT_EQ(report["size"], nlohmann::json::array({speedbrake_light::LegendSize.width, speedbrake_light::LegendSize.height}));
 }
 
 TEST(SpeedBrakeLight, BitmapsShowNothingWhileDarkAndTheOrangeLegendWhenLit) {
   auto module = panel::ModuleFile::open(panel::resolve_module("speedbrake_light", panel::default_module_dir()));
-  for (int32_t id : {0x1000, 0x1100, 0x1101}) {
+  using speedbrake_light::LegendBitmap;
+  constexpr int32_t Lit = LegendBitmap + 1;
+  for (int32_t id : {speedbrake_light::BackgroundBitmap, LegendBitmap, Lit}) {
     const panel::Bitmap* b = module->bitmap(id);
     ASSERT_NE(b, nullptr) << std::hex << id;
-    EXPECT_EQ(b->width, 38);
-    EXPECT_EQ(b->height, 11);
+    EXPECT_EQ(b->width, speedbrake_light::LegendSize.width);
+    EXPECT_EQ(b->height, speedbrake_light::LegendSize.height);
     EXPECT_EQ(b->depth, 24);
-    if (id != 0x1101) {
+    if (id != Lit) {
       EXPECT_TRUE(std::all_of(b->pixels.begin(), b->pixels.end(), [](uint32_t p) { return p == 0; })) << "dark, all key colour";
     }
   }
-  const std::vector<uint32_t>& lit = module->bitmap(0x1101)->pixels;
+  const std::vector<uint32_t>& lit = module->bitmap(Lit)->pixels;
   EXPECT_TRUE(std::none_of(lit.begin(), lit.end(), [](uint32_t p) { return p == 0; })) << "the box fills the bitmap";
   // The letters' cores stand at the described orange, and nothing is brighter.
   const auto count = [&](uint32_t rgb) { return std::count(lit.begin(), lit.end(), rgb); };

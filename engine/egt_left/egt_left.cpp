@@ -17,19 +17,11 @@ constexpr FailureEntry DialFailures[] = {
     {failure_key::PowerLost, FailureAction::Zero},
 };
 
-constinit engine_dial::Dial Dial({.centre = egt_left::DialCentre,
-                                  .tooltip_box = {0, 0, egt_left::Width, egt_left::Height},
-                                  .help_id = help_id::ExhaustGasTemperature},
-                                 egt_left::EgtScale, DialFailures, Needles);
+constexpr auto Spec = engine_dial::spec(egt_left::Size, egt_left::DialCentre, help_id::ExhaustGasTemperature);
+
+constinit engine_dial::Dial Dial(Spec, egt_left::EgtScale, DialFailures, Needles);
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "EGTleft",
-    .root_slot = Dial.root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 67,
-    .mouse_areas = Dial.mouse_areas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    needle_dial::gauge(Dial, Spec, {.gauge_name = "EGTleft", .default_width_mm = egt_left::DefaultWidthMm});

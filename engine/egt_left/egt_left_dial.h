@@ -9,6 +9,9 @@ namespace egt_left {
 
 inline constexpr int Width = 67;
 inline constexpr int Height = 70;
+inline constexpr frame::Size Size{Width, Height};
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 67;
 inline constexpr frame::Point DialCentre{33, 34};
 
 // Degrees: 500 and 900 close together at the right, then over the bottom,

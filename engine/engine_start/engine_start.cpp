@@ -64,12 +64,8 @@ constinit auto Root = children({&Buttons.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Engines",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 173,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Engines",
+               .root_slot = Root.data(),
+               .default_width_mm = 173,
+               .mouse_areas = MouseAreas.data()});

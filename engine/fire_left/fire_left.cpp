@@ -27,22 +27,14 @@ constinit IconElement Lamp = {
 constinit auto BackgroundChildren = children({&Lamp.header});
 
 // All key colour: it only gives the gauge its extent.
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = BackgroundBitmap, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(BackgroundBitmap, BackgroundChildren.data());
 
 constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Engine Fire Left",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 50,
-    .mouse_areas = nullptr,
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Engine Fire Left",
+               .root_slot = Root.data(),
+               .default_width_mm = 50,
+               .mouse_areas = nullptr});

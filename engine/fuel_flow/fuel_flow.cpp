@@ -18,19 +18,11 @@ constexpr FailureEntry DialFailures[] = {
     {failure_key::FuelFlowSensing, FailureAction::Zero},
 };
 
-constinit engine_dial::Dial Dial({.centre = fuel_flow::DialCentre,
-                                  .tooltip_box = {0, 0, fuel_flow::Width, fuel_flow::Height},
-                                  .help_id = help_id::FuelFlow},
-                                 fuel_flow::FuelFlowScale, DialFailures, Needles);
+constexpr auto Spec = engine_dial::spec(fuel_flow::Size, fuel_flow::DialCentre, help_id::FuelFlow);
+
+constinit engine_dial::Dial Dial(Spec, fuel_flow::FuelFlowScale, DialFailures, Needles);
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "DualFuelFlow",
-    .root_slot = Dial.root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 68,
-    .mouse_areas = Dial.mouse_areas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    needle_dial::gauge(Dial, Spec, {.gauge_name = "DualFuelFlow", .default_width_mm = fuel_flow::DefaultWidthMm});

@@ -9,6 +9,9 @@ namespace fuel_flow {
 
 inline constexpr int Width = 68;
 inline constexpr int Height = 70;
+inline constexpr frame::Size Size{Width, Height};
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 68;
 // The face is one row taller than the background.
 inline constexpr int FaceHeight = 71;
 inline constexpr frame::Point DialCentre{33, 34};

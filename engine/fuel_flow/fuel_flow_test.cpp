@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/engine_dial_test.h"
+#include "tests/engine_dial_testing.h"
 
 namespace {
 

@@ -188,29 +188,16 @@ constinit StaticImageElement DialFaces = {
 
 constinit auto PanelChildren = children({&DialFaces.header});
 
-constinit StaticImageElement Panel = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = PanelBitmap, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = PanelChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Panel = background_image(PanelBitmap, PanelChildren.data());
 
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge),
-    parent({0, 0, StripSize.width, StripSize.height}, help_id::HydraulicPressure),
-    end_parent(),
-    end_parent(),
-});
+constinit auto MouseAreas = tooltip_areas({0, 0, StripSize.width, StripSize.height}, help_id::HydraulicPressure);
 
 constinit auto Root = children({&Panel.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Hydraulics",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 109,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Hydraulics",
+               .root_slot = Root.data(),
+               .default_width_mm = 109,
+               .mouse_areas = MouseAreas.data()});

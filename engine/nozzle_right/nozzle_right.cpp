@@ -2,7 +2,7 @@
 // needle's callback shapes the reading before it is shown: nothing while the
 // right engine stands still, a small lift for readings near closed, and
 // readings past the top of the scale brought down to a fifth.
-#include "frame/module.h"
+#include "frame/needle_dial.h"
 #include "nozzle_right_tables.h"
 
 using namespace frame;
@@ -30,58 +30,20 @@ double NozzlePositionCallback(ElementHeader* element) {
   return v;
 }
 
-constinit auto NozzleCalibration = calibration(NozzleScale);
+// All key colour, the background only gives the gauge its extent.
+constexpr needle_dial::DialSpec Spec = needle_dial::with_tooltip({BackgroundBitmap, DialFaceBitmap, NeedleBitmap}, DialCentre, NeedlePivot,
+                                                                 {0, 0, DialSize.width, DialSize.height}, help_id::NozzlePosition);
 
 // One list for the face and the needle.
-constinit auto ZeroWithoutPower = failures({{failure_key::PowerLost, FailureAction::Zero}});
+constexpr FailureEntry ZeroWithoutPower[] = {{failure_key::PowerLost, FailureAction::Zero}};
 
-constexpr uint32_t LitFlags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent;
-
-constinit NeedleElement Needle = {
-    .header = {.kind = ElementKind::Needle, .resource_id = NeedleBitmap, .position = DialCentre,
-               .pivot = NeedlePivot, .gauge_header = &ModuleGauge, .failure_list = ZeroWithoutPower.data(),
-               .image_flags = LitFlags},
-    .variable = bind(token::NozzleRight),
-    .callback = NozzlePositionCallback,
-    .calibration = NozzleCalibration.data(),
-    .calibration_rows = NozzleCalibration.size(),
-    .turning_rate = 6,
+constexpr needle_dial::NeedleBinding NozzleNeedle[] = {
+    {.token = token::NozzleRight, .callback = NozzlePositionCallback},
 };
 
-constinit auto DialFaceChildren = children({&Needle.header});
-
-constinit StaticImageElement DialFace = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = DialFaceBitmap, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = DialFaceChildren.data(),
-               .failure_list = ZeroWithoutPower.data(), .image_flags = LitFlags},
-};
-
-constinit auto BackgroundChildren = children({&DialFace.header});
-
-// All key colour: it only gives the gauge its extent.
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = BackgroundBitmap, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
-
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge),
-    parent({0, 0, DialSize.width, DialSize.height}, help_id::NozzlePosition),
-    end_parent(),
-    end_parent(),
-});
-
-constinit auto Root = children({&Background.header});
+constinit needle_dial::Dial NozzleDial(Spec, NozzleScale, ZeroWithoutPower, NozzleNeedle);
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "NPIright",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 72,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    needle_dial::gauge(NozzleDial, Spec, {.gauge_name = "NPIright", .default_width_mm = DefaultWidthMm});

@@ -18,6 +18,9 @@ inline constexpr frame::Size NeedleSize{38, 13};
 inline constexpr frame::Point NeedlePivot{6, 6};
 inline constexpr frame::Point DialCentre{35, 35};
 
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 72;
+
 // The one scale of the panel whose values fall in the order of travel:
 // clockwise from 0.8 at the upper right, down the right side, over the bottom
 // and up the left side to 0 at the upper left, about 31 degrees per tenth.

@@ -28,21 +28,13 @@ constexpr FailureEntry DialFailures[] = {
     {failure_key::PowerLost, FailureAction::Zero},
 };
 
+constexpr auto Spec = engine_dial::spec(oil_pressure::Size, oil_pressure::DialCentre, help_id::OilPressure);
+
 // Above 70 psi the needles stand at 70, the scale's last row (the host's rule
 // for values beyond the rows); nothing above 70 is printed on the face.
-constinit engine_dial::Dial Dial({.centre = oil_pressure::DialCentre,
-                                  .tooltip_box = {0, 0, oil_pressure::Width, oil_pressure::Height},
-                                  .help_id = help_id::OilPressure},
-                                 oil_pressure::OilPressureScale, DialFailures, Needles);
+constinit engine_dial::Dial Dial(Spec, oil_pressure::OilPressureScale, DialFailures, Needles);
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "DualOilPressure",
-    .root_slot = Dial.root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 68,
-    .mouse_areas = Dial.mouse_areas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    needle_dial::gauge(Dial, Spec, {.gauge_name = "DualOilPressure", .default_width_mm = oil_pressure::DefaultWidthMm});

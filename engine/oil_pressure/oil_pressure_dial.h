@@ -9,6 +9,9 @@ namespace oil_pressure {
 
 inline constexpr int Width = 68;
 inline constexpr int Height = 70;
+inline constexpr frame::Size Size{Width, Height};
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 68;
 inline constexpr frame::Point DialCentre{33, 34};
 
 // Pounds per square inch: 0 and 30 a degree and a half apart at the bottom,

@@ -16,19 +16,11 @@ constexpr FailureEntry DialFailures[] = {
     {failure_key::FuelQuantitySensing, FailureAction::Zero},
 };
 
-constinit engine_dial::Dial Dial({.centre = rpm_left::DialCentre,
-                                  .tooltip_box = {0, 0, rpm_left::Width, rpm_left::Height},
-                                  .help_id = help_id::EngineRpm},
-                                 rpm_left::RpmScale, DialFailures, Needles);
+constexpr auto Spec = engine_dial::spec(rpm_left::Size, rpm_left::DialCentre, help_id::EngineRpm);
+
+constinit engine_dial::Dial Dial(Spec, rpm_left::RpmScale, DialFailures, Needles);
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "RPMLEFT",
-    .root_slot = Dial.root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 68,
-    .mouse_areas = Dial.mouse_areas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    needle_dial::gauge(Dial, Spec, {.gauge_name = "RPMLEFT", .default_width_mm = rpm_left::DefaultWidthMm});

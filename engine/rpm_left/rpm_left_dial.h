@@ -9,6 +9,9 @@ namespace rpm_left {
 
 inline constexpr int Width = 68;
 inline constexpr int Height = 68;
+inline constexpr frame::Size Size{Width, Height};
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 68;
 inline constexpr frame::Point DialCentre{34, 34};
 
 // Percent rpm: three quarters of a turn from 0 at the top to 79 at the left,

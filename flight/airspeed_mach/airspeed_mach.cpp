@@ -39,68 +39,56 @@ constinit auto AirspeedCalibration = calibration(AirspeedScale);
 
 constinit auto FrozenByKey1 = failures({{failure_key::PitotIcing, FailureAction::Freeze}});
 
-constinit NeedleElement SpeedMarker = {
-    .header = {.kind = ElementKind::Needle, .resource_id = 0x2000, .position = DialCentre,
-               .pivot = {0, 4}, .gauge_header = &ModuleGauge,
-               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(0),
+constinit NeedleElement SpeedMarker = needle_610({
+    .resource_id = SpeedMarkerBitmap,
+    .centre = DialCentre,
+    .pivot = {0, 4},
+    .failure_list = nullptr,
+    .token = 0,
     .callback = SpeedMarkerCallback,
     .calibration = SpeedMarkerCalibration.data(),
     .calibration_rows = SpeedMarkerCalibration.size(),
-    .turning_rate = 0,
-    .turning_centre = DialCentre,
-};
+});
 
-constinit NeedleElement AirspeedNeedle = {
-    .header = {.kind = ElementKind::Needle, .resource_id = 0x4000, .position = DialCentre,
-               .pivot = {3, 3}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKey1.data(),
-               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(token::Airspeed),
+constinit NeedleElement AirspeedNeedle = needle_610({
+    .resource_id = AirspeedNeedleBitmap,
+    .centre = DialCentre,
+    .pivot = {3, 3},
+    .failure_list = FrozenByKey1.data(),
+    .token = token::Airspeed,
     .callback = AirspeedLimitCallback,
     .calibration = AirspeedCalibration.data(),
     .calibration_rows = AirspeedCalibration.size(),
-    .turning_rate = 0,
-    .turning_centre = DialCentre,
-};
+});
 
 constexpr uint32_t WindowChars = 4;
 
-constinit StringElement MachWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {50, 39},
-               .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
-    .variables = {bind(token::Mach), bind(0), bind(0)},
-    .callback = MachTextCallback,
-    .box = {28, 12},
-    .foreground_rgb = AmberRgb,
-    .background_rgb = 0x000000,
-    .highlight_rgb = AmberRgb,
-    .font_face = "Courier New",
-    .font_weight = 400,
-    .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = WindowChars,
-    .highlights = nullptr,
-};
+// A window: the text its callback writes from the token, amber on black,
+// bright at night.
+constexpr StringElement amber_window(Point at, uint32_t token, ValueCallback callback) {
+  return {
+      .header = {.kind = ElementKind::String, .resource_id = -1, .position = at, .gauge_header = &ModuleGauge,
+                 .image_flags = ImageFlags::Bright | ImageFlags::Erase},
+      .variables = {bind(token), bind(0), bind(0)},
+      .callback = callback,
+      .box = WindowBox,
+      .foreground_rgb = AmberRgb,
+      .background_rgb = 0x000000,
+      .highlight_rgb = AmberRgb,
+      .font_face = "Courier New",
+      .font_weight = 400,
+      .font_charset = 1,
+      .draw_text_flags = DrawTextFlags::CentredLine,
+      .max_chars = WindowChars,
+      .highlights = nullptr,
+  };
+}
 
-constinit StringElement AirspeedWindow = {
-    .header = {.kind = ElementKind::String, .resource_id = -1, .position = {54, 62},
-               .gauge_header = &ModuleGauge, .image_flags = ImageFlags::Bright | ImageFlags::Erase},
-    .variables = {bind(token::Airspeed), bind(0), bind(0)},
-    .callback = AirspeedTextCallback,
-    .box = {28, 12},
-    .foreground_rgb = AmberRgb,
-    .background_rgb = 0x000000,
-    .highlight_rgb = AmberRgb,
-    .font_face = "Courier New",
-    .font_weight = 400,
-    .font_charset = 1,
-    .draw_text_flags = DrawTextFlags::CentredLine,
-    .max_chars = WindowChars,
-    .highlights = nullptr,
-};
+constinit StringElement MachWindow = amber_window(MachWindowAt, token::Mach, MachTextCallback);
+constinit StringElement AirspeedWindow = amber_window(AirspeedWindowAt, token::Airspeed, AirspeedTextCallback);
 
 constinit StaticImageElement Overlay = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x2003, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = OverlayBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge,
                .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
 };
@@ -114,7 +102,7 @@ constinit auto BackgroundChildren = children({
 });
 
 constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
+    .header = {.kind = ElementKind::StaticImage, .resource_id = DialBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
                .failure_list = FrozenByKey1.data(),
                .image_flags = ImageFlags::Luminous | ImageFlags::Transparent},
@@ -180,12 +168,4 @@ int32_t SpeedMarkerUpClick(Point*, uint32_t) {
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion610,
-    .gauge_name = "vandorasi",
-    .root_slot = Root,
-    .lifecycle = lifecycle_610<MouseAreas>(),
-    .reserved = 0,
-    .default_width_mm = 57,
-    .mouse_areas = nullptr,
-};
+constinit GaugeHeader frame::ModuleGauge = gauge_610("vandorasi", Root, lifecycle_610<MouseAreas>(), DefaultWidthMm);

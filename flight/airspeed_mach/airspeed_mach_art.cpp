@@ -14,9 +14,14 @@ namespace {
 
 using airspeed_mach::AirspeedScale;
 using airspeed_mach::DialCentre;
+using airspeed_mach::DialSize;
+using airspeed_mach::DialBitmap;
+using airspeed_mach::SpeedMarkerBitmap;
+using airspeed_mach::AirspeedNeedleBitmap;
+using airspeed_mach::OverlayBitmap;
 
-constexpr int Width = 122;
-constexpr int Height = 120;
+constexpr int Width = DialSize.width;
+constexpr int Height = DialSize.height;
 
 // The dial stays inside this radius so that the marker knob in the lower left
 // corner lies on black.
@@ -135,10 +140,10 @@ art::Image paint_speed_marker() {
 }
 
 void paint(art::ResourcePack& pack) {
-  pack.add(0x1000, paint_dial(), art::Depth::Rgb24);
-  pack.add(0x2000, paint_speed_marker(), art::Depth::Rgb24);
-  pack.add(0x4000, paint_airspeed_needle(), art::Depth::Rgb24);
-  pack.add(0x2003, art::Image(Width, Height), art::Depth::Rgb24);  // all key colour: shows nothing
+  pack.add(DialBitmap, paint_dial(), art::Depth::Rgb24);
+  pack.add(SpeedMarkerBitmap, paint_speed_marker(), art::Depth::Rgb24);
+  pack.add(AirspeedNeedleBitmap, paint_airspeed_needle(), art::Depth::Rgb24);
+  pack.add(OverlayBitmap, art::Image(Width, Height), art::Depth::Rgb24);  // all key colour: shows nothing
 }
 
 }  // namespace

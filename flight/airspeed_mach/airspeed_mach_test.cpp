@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "airspeed_mach_tables.h"
 #include "frame/failure_keys.h"
 #include "frame/key_events.h"
 #include "frame/tokens.h"
 #include "host/evaluate/calibration.h"
 #include "host/probe/probe.h"
 #include "tests/gauge_report.h"
+#include "tests/picture.h"
 
 namespace {
 
 using namespace frame;
+using namespace airspeed_mach;
 using nlohmann::json;
 using panel::test::fail_action;
 using panel::test::repair_action;
@@ -53,8 +56,8 @@ TEST(AirspeedMach, DeclaresTheGauge) {
   const json r = probe({"update"});
   EXPECT_EQ(r.at("gauge"), "vandorasi");
   EXPECT_EQ(r.at("header_version"), 610);
-  EXPECT_EQ(r.at("default_width_mm"), 57);
-  EXPECT_EQ(r.at("size"), json({122, 120}));
+  EXPECT_EQ(r.at("default_width_mm"), DefaultWidthMm);
+  EXPECT_EQ(r.at("size"), json({DialSize.width, DialSize.height}));
 
   struct Row {
     int parent;
@@ -62,8 +65,8 @@ TEST(AirspeedMach, DeclaresTheGauge) {
     int resource;  // -1: a string, which has no bitmap
   };
   static constexpr Row Tree[] = {
-      {0, "static", 0x1000}, {1, "needle", 0x2000}, {1, "needle", 0x4000},
-      {1, "string", -1},     {1, "string", -1},     {1, "static", 0x2003},
+      {0, "static", DialBitmap}, {1, "needle", SpeedMarkerBitmap}, {1, "needle", AirspeedNeedleBitmap},
+      {1, "string", -1},         {1, "string", -1},                {1, "static", OverlayBitmap},
   };
   ASSERT_EQ(r.at("elements").size(), std::size(Tree));
   const auto module = open_module();
@@ -82,80 +85,59 @@ TEST(AirspeedMach, DeclaresTheGauge) {
   }
 }
 
-TEST(AirspeedMach, DeclaresElementFields) {
-  const auto module = open_module();
-  const auto& elements = module->elements();
-  ASSERT_EQ(elements.size(), 6u);
-  struct Row {
-    int index;
-    frame::Point position, pivot;
-    uint32_t image_flags;
-    bool freezes_under_pitot_icing;
-  };
-  static constexpr Row Rows[] = {
-      {BackgroundEl, {0, 0}, {0, 0}, 0x4001, true},  {MarkerEl, {60, 56}, {0, 4}, 0x4003, false},
-      {NeedleEl, {60, 56}, {3, 3}, 0x4003, true},    {MachEl, {50, 39}, {0, 0}, 0x6, false},
-      {AirspeedEl, {54, 62}, {0, 0}, 0x6, false},    {OverlayEl, {0, 0}, {0, 0}, 0x4003, false},
-  };
-  for (const Row& row : Rows) {
-    SCOPED_TRACE(row.index);
-    const frame::ElementHeader* e = elements[size_t(row.index - 1)].element;
-    EXPECT_EQ(e->position.x, row.position.x);
-    EXPECT_EQ(e->position.y, row.position.y);
-    EXPECT_EQ(e->pivot.x, row.pivot.x);
-    EXPECT_EQ(e->pivot.y, row.pivot.y);
-    EXPECT_EQ(e->image_flags, row.image_flags);
-    if (row.freezes_under_pitot_icing) {
-      ASSERT_NE(e->failure_list, nullptr);
-      EXPECT_EQ(e->failure_list[0].key, failure_key::PitotIcing);
-      EXPECT_EQ(e->failure_list[0].action, frame::FailureAction::Freeze);
-      EXPECT_EQ(e->failure_list[1].key, 0u);
-    } else {
-      EXPECT_EQ(e->failure_list, nullptr);
-    }
+// Both needles turn about the dial centre through the one scale, each at
+// once to its value (no turning limit), whatever the step.
+TEST(AirspeedMach, BothNeedlesJumpAlongTheScaleAboutTheDialCentre) {
+  const auto rows = frame::calibration(AirspeedScale);
+  const panel::Calibration scale(DialCentre, rows);
+  panel::ProbeSession s(options());
+  s.run("dt:0.01");
+  for (double knots : {100.0, 700.0, 60.0, 400.0, 800.0, 0.0}) {
+    SCOPED_TRACE(knots);
+    s.run(set_action(token::Airspeed, knots));
+    s.run("update");
+    EXPECT_LT(angle_diff(angle_of(s.json(), NeedleEl), std::fmod(scale.angle_for(knots) + 360, 360)), 1e-6);
   }
+  // The marker, stepped up from its start in one update, stands at once
+  // where the scale puts its value.
+  for (int i = 0; i < 10; ++i) s.run(ClickUp);
+  s.run("update");
+  const json r = s.json();
+  EXPECT_LT(angle_diff(angle_of(r, MarkerEl), std::fmod(scale.angle_for(value_of(r, MarkerEl)) + 360, 360)), 1e-6);
+}
 
-  // Both needles: no rate limit, the centre repeated as turning centre, and
-  // each its own copy of the same seven rows.
-  auto* marker = reinterpret_cast<const frame::NeedleElement*>(elements[MarkerEl - 1].element);
-  auto* needle = reinterpret_cast<const frame::NeedleElement*>(elements[NeedleEl - 1].element);
-  static constexpr frame::CalibrationPoint Scale[] = {
-      {0, {54, 14}}, {60, {59, 13}}, {100, {88, 23}}, {200, {89, 91}}, {400, {25, 86}}, {700, {30, 24}}, {800, {48, 15}},
-  };
-  EXPECT_NE(marker->calibration, needle->calibration);
-  for (const frame::NeedleElement* n : {marker, needle}) {
-    EXPECT_EQ(n->turning_rate, 0u);
-    EXPECT_EQ(n->turning_centre.x, 60);
-    EXPECT_EQ(n->turning_centre.y, 56);
-    ASSERT_EQ(n->calibration_rows, std::size(Scale));
-    for (size_t i = 0; i < std::size(Scale); ++i) {
-      EXPECT_EQ(n->calibration[i].value, Scale[i].value);
-      EXPECT_EQ(n->calibration[i].x, Scale[i].towards.x);
-      EXPECT_EQ(n->calibration[i].y, Scale[i].towards.y);
-    }
+// The two windows draw their amber text inside their boxes, as bright at
+// night as by day; around them the dial shows.
+TEST(AirspeedMach, WindowsDrawAmberTextInTheirBoxesBrightAtNight) {
+  panel::ProbeSession s(options());
+  for (const std::string& a :
+       std::vector<std::string>{set_action(token::Airspeed, 250), set_action(token::Mach, 10200), "update"})
+    s.run(a);
+  const panel::test::Picture day = panel::test::draw_picture(s.module(), s.gauge().display(), 2);
+  const panel::test::Picture night =
+      panel::test::draw_picture(s.module(), s.gauge().display(), 2, panel::Lighting::Night);
+  for (const frame::Point at : {MachWindowAt, AirspeedWindowAt}) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+    const panel::test::Rect box{double(at.x), double(at.y), double(WindowBox.width), double(WindowBox.height)};
+    const panel::test::Ink ink = panel::test::ink_in(day, box, panel::test::ink_unlike(0x000000));
+    ASSERT_GT(ink.weight, 10);
+    EXPECT_GE(ink.left, box.x);
+    EXPECT_LE(ink.right, box.x + box.width);
+    EXPECT_GE(ink.top, box.y);
+    EXPECT_LE(ink.bottom, box.y + box.height);
+    // The strongest pixel is the amber, and the same at night.
+    uint32_t strongest = 0;
+    int sx = 0, sy = 0;
+    for (int y = int(box.y * 2); y < int((box.y + box.height) * 2); ++y)
+      for (int x = int(box.x * 2); x < int((box.x + box.width) * 2); ++x)
+        if ((day.rgb(x, y) >> 16) > (strongest >> 16)) {
+          strongest = day.rgb(x, y);
+          sx = x;
+          sy = y;
+        }
+    EXPECT_EQ(strongest, AmberRgb);
+    EXPECT_EQ(night.rgb(sx, sy), AmberRgb) << "bright: not darkened at night";
   }
-
-  for (int index : {MachEl, AirspeedEl}) {
-    SCOPED_TRACE(index);
-    auto* s = reinterpret_cast<const frame::StringElement*>(elements[size_t(index - 1)].element);
-    EXPECT_EQ(s->header.resource_id, -1);
-    EXPECT_EQ(s->box.width, 28);
-    EXPECT_EQ(s->box.height, 12);
-    EXPECT_EQ(s->foreground_rgb, 0xCA9835u);
-    EXPECT_EQ(s->background_rgb, 0x000000u);
-    EXPECT_EQ(s->highlight_rgb, 0xCA9835u);
-    EXPECT_STREQ(s->font_face, "Courier New");
-    EXPECT_EQ(s->font_weight, 400u);
-    EXPECT_EQ(s->font_charset, 1u);
-    EXPECT_EQ(s->draw_text_flags, 0x25u);
-    EXPECT_EQ(s->max_chars, 4u);
-    EXPECT_EQ(s->highlights, nullptr);
-    EXPECT_EQ(s->variables[0].token, index == MachEl ? token::Mach : token::Airspeed);
-    EXPECT_EQ(s->variables[1].token, 0u);
-    EXPECT_EQ(s->variables[2].token, 0u);
-  }
-  EXPECT_EQ(needle->variable.token, token::Airspeed);
-  EXPECT_EQ(marker->variable.token, 0u);
 }
 
 struct AirspeedCase {
@@ -388,7 +370,7 @@ TEST(AirspeedMach, LifecycleOwnsTheMouseAreas) {
   ASSERT_TRUE(gauge.takes_clicks());
   // Resolved in gauge pixels: the size handed over is the background's.
   static constexpr panel::test::ResolvedAreaCase Areas[] = {
-      {0, 0, 122, 120, frame::Cursor::None, 0},
+      {0, 0, double(DialSize.width), double(DialSize.height), frame::Cursor::None, 0},
       {6, 94, 10, 20, frame::Cursor::DownArrow, 0x20200000},
       {17, 94, 10, 20, frame::Cursor::UpArrow, 0x20200000},
   };
@@ -436,7 +418,8 @@ TEST(AirspeedMach, OnlyUpdateRoutineForwards) {
 TEST(AirspeedMach, BitmapSizes) {
   const auto module = open_module();
   static constexpr panel::test::BitmapSize Bitmaps[] = {
-      {0x1000, 122, 120, 24}, {0x2000, 51, 9, 24}, {0x4000, 48, 7, 24}, {0x2003, 122, 120, 24},
+      {DialBitmap, DialSize.width, DialSize.height, 24}, {SpeedMarkerBitmap, 51, 9, 24}, {AirspeedNeedleBitmap, 48, 7, 24},
+      {OverlayBitmap, DialSize.width, DialSize.height, 24},
   };
   panel::test::expect_bitmap_sizes(*module, Bitmaps);
 }
@@ -467,7 +450,7 @@ TEST(AirspeedMach, DialMarksWhereTheNeedlePoints) {
   const auto module = open_module();
   auto* needle = reinterpret_cast<const frame::NeedleElement*>(module->elements()[NeedleEl - 1].element);
   const panel::Calibration cal = panel::test::needle_calibration(*needle);
-  const panel::Bitmap& dial = *module->bitmap(0x1000);
+  const panel::Bitmap& dial = *module->bitmap(DialBitmap);
   for (double kt : {0, 100, 150, 200, 300, 400, 500, 600, 700}) {
     SCOPED_TRACE(kt);
     EXPECT_TRUE(is_white(brightest_on_ray(dial, cal, needle->header.position, kt, 39, 45)));
@@ -483,7 +466,7 @@ TEST(AirspeedMach, DialMarksWhereTheNeedlePoints) {
 
 TEST(AirspeedMach, NeedleMarkerAndOverlayPictures) {
   const auto module = open_module();
-  const panel::Bitmap& marker = *module->bitmap(0x2000);
+  const panel::Bitmap& marker = *module->bitmap(SpeedMarkerBitmap);
   int shown = 0;
   for (int y = 0; y < marker.height; ++y)
     for (int x = 0; x < marker.width; ++x) {
@@ -495,7 +478,7 @@ TEST(AirspeedMach, NeedleMarkerAndOverlayPictures) {
     }
   EXPECT_GT(shown, 20);
 
-  const panel::Bitmap& needle = *module->bitmap(0x4000);
+  const panel::Bitmap& needle = *module->bitmap(AirspeedNeedleBitmap);
   const uint32_t hub = needle.at(3, 3);
   EXPECT_NE(hub, 0u);
   EXPECT_LT((hub >> 16) & 0xFF, 0x60u) << "dark hub";
@@ -506,7 +489,7 @@ TEST(AirspeedMach, NeedleMarkerAndOverlayPictures) {
     EXPECT_GT((tip >> 8) & 0xFF, 0xC0u);
   }
 
-  const panel::Bitmap& overlay = *module->bitmap(0x2003);
+  const panel::Bitmap& overlay = *module->bitmap(OverlayBitmap);
   for (uint32_t c : overlay.pixels) ASSERT_EQ(c, 0u);
 }
 

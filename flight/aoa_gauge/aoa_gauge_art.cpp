@@ -64,23 +64,12 @@ art::Image paint_dial_face() {
 }
 
 art::Image paint_needle() {
-  const art::NeedleStyle style{
-      .length = 29,
-      .hub_radius = 4,
-      .shaft_width = 1.6,
-      .tip_length = 21,
-      .tip_width = 2.6,
-      .hub_rgb = 0x707070,
-      .shaft_rgb = 0x8A8A8A,
-      .tip_rgb = White,
-  };
-  return dial_art::paint_needle_bitmap(NeedleSize, NeedlePivot, style);
+  return dial_art::paint_needle_bitmap(NeedleSize, NeedlePivot, dial_art::slim_needle(29, 21, White));
 }
 
 void paint(art::ResourcePack& pack) {
-  pack.add(BackgroundBitmap, dial_art::black_background(dial_art::SharedBlackBackground), art::Depth::Rgb24);
-  pack.add(DialFaceBitmap, paint_dial_face(), art::Depth::Rgb24);
-  pack.add(NeedleBitmap, paint_needle(), art::Depth::Rgb24);
+  dial_art::add_dial_bitmaps(pack, DialBitmaps, dial_art::black_background(dial_art::SharedBlackBackground), paint_dial_face(),
+                             paint_needle());
 }
 
 }  // namespace

@@ -7,16 +7,21 @@
 #include <cstdint>
 
 #include "frame/element.h"
+#include "frame/needle_dial.h"
 
 namespace aoa_gauge {
 
 inline constexpr int32_t BackgroundBitmap = 0x100;
 inline constexpr int32_t DialFaceBitmap = 0x110;
 inline constexpr int32_t NeedleBitmap = 0x111;
+inline constexpr frame::needle_dial::Bitmaps DialBitmaps{BackgroundBitmap, DialFaceBitmap, NeedleBitmap};
 
 inline constexpr frame::Size BackgroundSize{68, 68};
 inline constexpr frame::Size DialFaceSize{68, 68};
 inline constexpr frame::Size NeedleSize{42, 13};
+
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 241;
 
 inline constexpr frame::Point NeedlePosition{33, 33};
 inline constexpr frame::Point NeedlePivot{6, 6};

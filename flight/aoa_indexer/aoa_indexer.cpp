@@ -87,11 +87,7 @@ constinit IconElement BottomChevronLight =
 
 constinit auto PlateChildren = children({&BottomChevronLight.header});
 
-constinit StaticImageElement Plate = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = PlateBitmap, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = PlateChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Plate = background_image(PlateBitmap, PlateChildren.data());
 
 // A tooltip over the whole indexer; it takes no clicks.
 constinit auto MouseAreas = mouse_areas({
@@ -103,12 +99,8 @@ constinit auto Root = children({&Plate.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "AOAIndexer",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 24,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "AOAIndexer",
+               .root_slot = Root.data(),
+               .default_width_mm = 24,
+               .mouse_areas = MouseAreas.data()});

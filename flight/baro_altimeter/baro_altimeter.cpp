@@ -38,17 +38,16 @@ constinit auto HundredsCalibration = calibration(HundredsScale);
 // The drums and the needle stop together under either failure.
 constinit auto FrozenByKeys1And19 = failures({{failure_key::PitotIcing, FailureAction::Freeze}, {failure_key::StaticBlocked, FailureAction::Freeze}});
 
-constinit NeedleElement HundredsNeedle = {
-    .header = {.kind = ElementKind::Needle, .resource_id = 0x1003, .position = DialCentre,
-               .pivot = {6, 6}, .gauge_header = &ModuleGauge, .failure_list = FrozenByKeys1And19.data(),
-               .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
-    .variable = bind(token::Altitude),
+constinit NeedleElement HundredsNeedle = needle_610({
+    .resource_id = HundredsNeedleBitmap,
+    .centre = DialCentre,
+    .pivot = {6, 6},
+    .failure_list = FrozenByKeys1And19.data(),
+    .token = token::Altitude,
     .callback = HundredsNeedleCallback,
     .calibration = HundredsCalibration.data(),
     .calibration_rows = HundredsCalibration.size(),
-    .turning_rate = 0,
-    .turning_centre = DialCentre,
-};
+});
 
 constinit auto BaroWindowChildren = children({&HundredsNeedle.header});
 
@@ -87,7 +86,7 @@ constexpr uint32_t DrumFlags = ImageFlags::Luminous | ImageFlags::Erase | ImageF
 constinit auto HundredsDrumChildren = children({&BaroWindow.header});
 
 constinit MovingImageElement HundredsDrumStrip = {
-    .header = {.kind = ElementKind::MovingImage, .resource_id = 0x4000, .position = {58, 44},
+    .header = {.kind = ElementKind::MovingImage, .resource_id = HundredsDrumBitmap, .position = {58, 44},
                .gauge_header = &ModuleGauge, .children = HundredsDrumChildren.data(),
                .failure_list = FrozenByKeys1And19.data(), .image_flags = DrumFlags},
     .x = FixedAxis,
@@ -97,7 +96,7 @@ constinit MovingImageElement HundredsDrumStrip = {
 constinit auto ThousandsDrumChildren = children({&HundredsDrumStrip.header});
 
 constinit MovingImageElement ThousandsDrumStrip = {
-    .header = {.kind = ElementKind::MovingImage, .resource_id = 0x3000, .position = {37, 42},
+    .header = {.kind = ElementKind::MovingImage, .resource_id = ThousandsDrumBitmap, .position = {37, 42},
                .gauge_header = &ModuleGauge, .children = ThousandsDrumChildren.data(),
                .failure_list = FrozenByKeys1And19.data(), .image_flags = DrumFlags},
     .x = FixedAxis,
@@ -107,7 +106,7 @@ constinit MovingImageElement ThousandsDrumStrip = {
 constinit auto TenThousandsDrumChildren = children({&ThousandsDrumStrip.header});
 
 constinit MovingImageElement TenThousandsDrumStrip = {
-    .header = {.kind = ElementKind::MovingImage, .resource_id = 0x2000, .position = {27, 42},
+    .header = {.kind = ElementKind::MovingImage, .resource_id = TenThousandsDrumBitmap, .position = {27, 42},
                .gauge_header = &ModuleGauge, .children = TenThousandsDrumChildren.data(),
                .failure_list = FrozenByKeys1And19.data(), .image_flags = DrumFlags},
     .x = FixedAxis,
@@ -119,7 +118,7 @@ constinit auto DialFaceChildren = children({&TenThousandsDrumStrip.header});
 // Luminous, so the numerals stay lit at night while the bezel darkens. With
 // no variable it always shows its one state.
 constinit IconElement DialFace = {
-    .header = {.kind = ElementKind::Icon, .resource_id = 0x1006, .position = {0, 0},
+    .header = {.kind = ElementKind::Icon, .resource_id = BarometricDialBitmap, .position = {0, 0},
                .gauge_header = &ModuleGauge, .children = DialFaceChildren.data(),
                .image_flags = ImageFlags::Luminous | ImageFlags::Erase | ImageFlags::Transparent},
     .variable = bind(0),
@@ -130,11 +129,7 @@ constinit IconElement DialFace = {
 
 constinit auto BackgroundChildren = children({&DialFace.header});
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = 0x1000, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(BackgroundBitmap, BackgroundChildren.data());
 
 // The barometric knob: its left half lowers the setting, its right half raises it.
 constinit auto MouseAreas = mouse_areas({
@@ -196,12 +191,5 @@ int32_t BaroUpClick(Point*, uint32_t) {
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion610,
-    .gauge_name = "Vandor Altimeter",
-    .root_slot = Root,
-    .lifecycle = lifecycle_610<MouseAreas>(update_with_remainders),
-    .reserved = 0,
-    .default_width_mm = 40,
-    .mouse_areas = nullptr,
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_610("Vandor Altimeter", Root, lifecycle_610<MouseAreas>(update_with_remainders), DefaultWidthMm);

@@ -147,24 +147,24 @@ art::Image paint_strip(const DrumGeometry& drum, double text_x, double size, std
 }
 
 void paint(art::ResourcePack& pack) {
-  pack.add(0x1000, paint_background(), art::Depth::Rgb24);
-  pack.add(0x1006, paint_dial_face(), art::Depth::Rgb24);
-  pack.add(0x1003, paint_needle(), art::Depth::Rgb24);
+  pack.add(BackgroundBitmap, paint_background(), art::Depth::Rgb24);
+  pack.add(BarometricDialBitmap, paint_dial_face(), art::Depth::Rgb24);
+  pack.add(HundredsNeedleBitmap, paint_needle(), art::Depth::Rgb24);
 
   // The thousands drum overlaps the right 3 pixels of the ten-thousands
   // window, so the ten-thousands figures are centred on what stays visible.
-  pack.add(0x2000,
+  pack.add(TenThousandsDrumBitmap,
            paint_strip(DigitDrum, 5.0, 11, [](int digit) { return digit == 0 ? std::string() : std::to_string(digit); }),
            art::Depth::Rgb24);
-  pack.add(0x3000, paint_strip(DigitDrum, 6.5, 11, [](int digit) { return std::to_string(digit); }),
+  pack.add(ThousandsDrumBitmap, paint_strip(DigitDrum, 6.5, 11, [](int digit) { return std::to_string(digit); }),
            art::Depth::Rgb24);
-  pack.add(0x4000, paint_strip(HundredsDrum, 11.5, 9, [](int digit) { return std::to_string(digit) + "00"; }),
+  pack.add(HundredsDrumBitmap, paint_strip(HundredsDrum, 11.5, 9, [](int digit) { return std::to_string(digit) + "00"; }),
            art::Depth::Rgb24);
 
   const art::Image digit_window(DigitDrum.strip_width, DigitDrum.window_height, 0x010101);
-  pack.add(0x2003, digit_window, art::Depth::Rgb24);
-  pack.add(0x3003, digit_window, art::Depth::Rgb24);
-  pack.add(0x4003, art::Image(HundredsDrum.strip_width, HundredsDrum.window_height, 0x010101), art::Depth::Rgb24);
+  pack.add(TenThousandsDrumBitmap + frame::MovingImageMaskOffset, digit_window, art::Depth::Rgb24);
+  pack.add(ThousandsDrumBitmap + frame::MovingImageMaskOffset, digit_window, art::Depth::Rgb24);
+  pack.add(HundredsDrumBitmap + frame::MovingImageMaskOffset, art::Image(HundredsDrum.strip_width, HundredsDrum.window_height, 0x010101), art::Depth::Rgb24);
 }
 
 }  // namespace

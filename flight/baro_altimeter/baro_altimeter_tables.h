@@ -4,10 +4,23 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "frame/element.h"
 
 namespace baro_altimeter {
+
+// Bitmap resource ids. Each drum's window mask is its strip's id plus
+// frame::MovingImageMaskOffset.
+inline constexpr int32_t BackgroundBitmap = 0x1000;
+inline constexpr int32_t HundredsNeedleBitmap = 0x1003;
+inline constexpr int32_t BarometricDialBitmap = 0x1006;  // the icon's one state
+inline constexpr int32_t TenThousandsDrumBitmap = 0x2000;
+inline constexpr int32_t ThousandsDrumBitmap = 0x3000;
+inline constexpr int32_t HundredsDrumBitmap = 0x4000;
+
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 40;
 
 inline constexpr frame::Point DialCentre{53, 48};
 

@@ -81,9 +81,8 @@ art::Image paint_dial_face() {
 }
 
 void paint(art::ResourcePack& pack) {
-  pack.add(BackgroundBitmap, paint_background(), art::Depth::Rgb24);
-  pack.add(DialFaceBitmap, paint_dial_face(), art::Depth::Rgb24);
-  pack.add(NeedleBitmap, dial_art::paint_needle_bitmap(NeedleSize, NeedlePivot, Needle), art::Depth::Rgb24);
+  dial_art::add_dial_bitmaps(pack, DialBitmaps, paint_background(), paint_dial_face(),
+                             dial_art::paint_needle_bitmap(NeedleSize, NeedlePivot, Needle));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "cabin_altitude_tables.h"
-#include "flight/single_needle_dial_testing.h"
+#include "tests/single_needle_dial_testing.h"
 
 namespace {
 

@@ -106,9 +106,8 @@ art::Image paint_needle() {
 }
 
 void paint(art::ResourcePack& pack) {
-  pack.add(BackgroundBitmap, dial_art::black_background(BackgroundSize), art::Depth::Rgb24);
-  pack.add(DialFaceBitmap, paint_dial_face(), art::Depth::Rgb24);
-  pack.add(NeedleBitmap, paint_needle(), art::Depth::Rgb24);
+  dial_art::add_dial_bitmaps(pack, DialBitmaps, dial_art::black_background(BackgroundSize), paint_dial_face(),
+                             paint_needle());
 }
 
 }  // namespace

@@ -6,16 +6,21 @@
 #include <cstdint>
 
 #include "frame/element.h"
+#include "frame/needle_dial.h"
 
 namespace climb_rate {
 
 inline constexpr int32_t BackgroundBitmap = 0x1000;
 inline constexpr int32_t DialFaceBitmap = 0x1100;
 inline constexpr int32_t NeedleBitmap = 0x1101;
+inline constexpr frame::needle_dial::Bitmaps DialBitmaps{BackgroundBitmap, DialFaceBitmap, NeedleBitmap};
 
 inline constexpr frame::Size BackgroundSize{98, 98};
 inline constexpr frame::Size DialFaceSize{98, 98};
 inline constexpr frame::Size NeedleSize{67, 11};
+
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 98;
 
 inline constexpr frame::Point NeedlePosition{48, 47};
 inline constexpr frame::Point NeedlePivot{24, 5};

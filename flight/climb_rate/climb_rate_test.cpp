@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "climb_rate_tables.h"
-#include "flight/single_needle_dial_testing.h"
+#include "tests/single_needle_dial_testing.h"
 
 namespace {
 

@@ -64,30 +64,17 @@ constinit StaticImageElement Dial = {
 
 constinit auto BackgroundChildren = children({&Dial.header});
 
-constinit StaticImageElement Background = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = BackgroundBitmap, .position = {0, 0},
-               .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement Background = background_image(BackgroundBitmap, BackgroundChildren.data());
 
 // A tooltip over the whole clock; it takes no clicks.
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge),
-    parent({0, 0, GaugeSize.width, GaugeSize.height}, help_id::Clock),
-    end_parent(),
-    end_parent(),
-});
+constinit auto MouseAreas = tooltip_areas({0, 0, GaugeSize.width, GaugeSize.height}, help_id::Clock);
 
 constinit auto Root = children({&Background.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Clock",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 68,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Clock",
+               .root_slot = Root.data(),
+               .default_width_mm = 68,
+               .mouse_areas = MouseAreas.data()});

@@ -6,16 +6,21 @@
 #include <cstdint>
 
 #include "frame/element.h"
+#include "frame/needle_dial.h"
 
 namespace g_meter {
 
 inline constexpr int32_t BackgroundBitmap = 0x1000;
 inline constexpr int32_t DialFaceBitmap = 0x1100;
 inline constexpr int32_t NeedleBitmap = 0x1101;
+inline constexpr frame::needle_dial::Bitmaps DialBitmaps{BackgroundBitmap, DialFaceBitmap, NeedleBitmap};
 
 inline constexpr frame::Size BackgroundSize{92, 92};
 inline constexpr frame::Size DialFaceSize{92, 92};
 inline constexpr frame::Size NeedleSize{38, 13};
+
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 92;
 
 inline constexpr frame::Point NeedlePosition{50, 49};
 inline constexpr frame::Point NeedlePivot{6, 6};

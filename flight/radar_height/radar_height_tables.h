@@ -6,16 +6,21 @@
 #include <cstdint>
 
 #include "frame/element.h"
+#include "frame/needle_dial.h"
 
 namespace radar_height {
 
 inline constexpr int32_t BackgroundBitmap = 0x1000;
 inline constexpr int32_t DialFaceBitmap = 0x1100;
 inline constexpr int32_t NeedleBitmap = 0x1101;
+inline constexpr frame::needle_dial::Bitmaps DialBitmaps{BackgroundBitmap, DialFaceBitmap, NeedleBitmap};
 
 inline constexpr frame::Size BackgroundSize{68, 68};
 inline constexpr frame::Size DialFaceSize{73, 69};
 inline constexpr frame::Size NeedleSize{38, 13};
+
+// The gauge's width on the panel.
+inline constexpr uint32_t DefaultWidthMm = 73;
 
 inline constexpr frame::Point NeedlePosition{34, 34};
 inline constexpr frame::Point NeedlePivot{6, 6};

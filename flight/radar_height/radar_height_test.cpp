@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "flight/single_needle_dial_testing.h"
+#include "tests/single_needle_dial_testing.h"
 #include "radar_height_tables.h"
 
 namespace {

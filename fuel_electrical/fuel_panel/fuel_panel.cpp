@@ -26,11 +26,7 @@ constinit IconElement Marker = {
 
 constinit auto BackgroundChildren = children({&Marker.header});
 
-constinit StaticImageElement BackgroundImage = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = resource::Background, .position = {0, 0},
-               .pivot = {0, 0}, .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement BackgroundImage = background_image(resource::Background, BackgroundChildren.data());
 
 // The events are consecutive numbers, but the columns do not send them in
 // that order: the left switch the middle one, the crossfeed the lowest.
@@ -48,12 +44,8 @@ constinit auto Root = children({&BackgroundImage.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "FuelManagement",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 112,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "FuelManagement",
+               .root_slot = Root.data(),
+               .default_width_mm = 112,
+               .mouse_areas = MouseAreas.data()});

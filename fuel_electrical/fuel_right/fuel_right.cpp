@@ -55,29 +55,16 @@ constinit StaticImageElement DialFace = {
 
 constinit auto BackgroundChildren = children({&DialFace.header});
 
-constinit StaticImageElement BackgroundImage = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = resource::Background, .position = {0, 0},
-               .pivot = {0, 0}, .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement BackgroundImage = background_image(resource::Background, BackgroundChildren.data());
 
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge, help_id::None),
-    parent({0, 0, 74, 74}, help_id::FuelQuantity),
-    end_parent(),
-    end_parent(),
-});
+constinit auto MouseAreas = tooltip_areas({0, 0, 74, 74}, help_id::FuelQuantity);
 
 constinit auto Root = children({&BackgroundImage.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "FuelQR",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 74,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "FuelQR",
+               .root_slot = Root.data(),
+               .default_width_mm = 74,
+               .mouse_areas = MouseAreas.data()});

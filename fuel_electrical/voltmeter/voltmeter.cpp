@@ -48,29 +48,16 @@ constinit StringElement Reading = {
 
 constinit auto BackgroundChildren = children({&Reading.header});
 
-constinit StaticImageElement BackgroundImage = {
-    .header = {.kind = ElementKind::StaticImage, .resource_id = resource::Background, .position = {0, 0},
-               .pivot = {0, 0}, .gauge_header = &ModuleGauge, .children = BackgroundChildren.data(),
-               .image_flags = ImageFlags::Transparent},
-};
+constinit StaticImageElement BackgroundImage = background_image(resource::Background, BackgroundChildren.data());
 
-constinit auto MouseAreas = mouse_areas({
-    parent(WholeGauge, help_id::None),
-    parent({0, 0, 27, 15}, help_id::Voltmeter),
-    end_parent(),
-    end_parent(),
-});
+constinit auto MouseAreas = tooltip_areas({0, 0, 27, 15}, help_id::Voltmeter);
 
 constinit auto Root = children({&BackgroundImage.header});
 
 }  // namespace
 
-constinit GaugeHeader frame::ModuleGauge = {
-    .header_version = HeaderVersion700,
-    .gauge_name = "Voltmeter",
-    .root_slot = Root.data(),
-    .lifecycle = ForwardingLifecycle,
-    .reserved = 0,
-    .default_width_mm = 27,
-    .mouse_areas = MouseAreas.data(),
-};
+constinit GaugeHeader frame::ModuleGauge =
+    gauge_700({.gauge_name = "Voltmeter",
+               .root_slot = Root.data(),
+               .default_width_mm = 27,
+               .mouse_areas = MouseAreas.data()});

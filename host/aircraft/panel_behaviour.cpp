@@ -5,8 +5,10 @@
 // aircraft or an outside simulator supplies them.
 #include <algorithm>
 
+#include "electrics.h"
 #include "failures.h"
 #include "keys.h"
+#include "radio_tuning.h"
 #include "systems.h"
 #include "tokens.h"
 
@@ -15,24 +17,7 @@ namespace panel {
 namespace {
 
 constexpr double SelectionTimeout_s = 10;  // a tuning highlight goes out this long after the last step
-constexpr double PoweredVolts = 18;        // below this the bus powers nothing
 constexpr double IcingTime_s = 45;         // an unheated pitot in freezing air blocks after this
-
-struct TuningSelection {
-  uint32_t event_id;
-  uint32_t selection;
-};
-
-constexpr TuningSelection TuningSelections[] = {
-    {key::ComWholeDown, 4},        {key::ComWholeUp, 4},        {key::ComFractionDown, 5},
-    {key::ComFractionUp, 5},       {key::Nav1WholeDown, 6},     {key::Nav1WholeUp, 6},
-    {key::Nav1FractionDown, 7},    {key::Nav1FractionUp, 7},    {key::Nav2WholeDown, 8},
-    {key::Nav2WholeUp, 8},         {key::Nav2FractionDown, 9},  {key::Nav2FractionUp, 9},
-    // The NDB's highlight ids follow its three areas from the left.
-    {key::NdbDigit1Up, 19},        {key::NdbDigit2Up, 20},      {key::NdbDigit3Up, 21},
-    {key::TransponderDigit1Up, 10}, {key::TransponderDigit2Up, 11}, {key::TransponderDigit3Up, 12},
-    {key::TransponderDigit4Up, 13},
-};
 
 class PanelBehaviour final : public Systems {
  public:
@@ -117,9 +102,8 @@ class PanelBehaviour final : public Systems {
 }  // namespace
 
 uint32_t tuning_selection_of(uint32_t event_id) {
-  for (const TuningSelection& t : TuningSelections)
-    if (t.event_id == event_id) return t.selection;
-  return 0;
+  const radio::TuningKey* k = radio::tuning_key(event_id);
+  return k != nullptr ? k->selection : frame::selection_id::None;
 }
 
 std::unique_ptr<Systems> with_panel_behaviour(std::unique_ptr<Systems> source) {

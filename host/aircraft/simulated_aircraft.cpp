@@ -10,6 +10,7 @@
 
 #include "atmosphere.h"
 #include "autopilot_settings.h"
+#include "electrics.h"
 #include "engine.h"
 #include "failures.h"
 #include "flight_model.h"
@@ -30,7 +31,6 @@ constexpr double FullTravel = 16384;
 constexpr double EmptyMass_kg = 6400;
 constexpr double FuelKgPerGallon = 3.04;
 constexpr double FuelLbPerGallon = 6.7;
-constexpr double PoweredVolts = 18;          // below this the bus powers nothing
 constexpr double FireOutAfterShutoff_s = 5;  // a fire starved of fuel dies down
 constexpr double GeneratorMinRpm = 45;
 constexpr double EnginePumpMinRpm = 40;
@@ -61,37 +61,6 @@ double wrap360(double deg) {
   deg = std::fmod(deg, 360.0);
   return deg < 0 ? deg + 360 : deg;
 }
-
-// The tuning keys: which radio and which way. The highlight each selects is
-// the panel's own (panel_behaviour.cpp).
-struct TuningKey {
-  uint32_t id;
-  uint32_t token;
-  enum Kind { Whole, Fraction, Ndb, Transponder } kind;
-  int step;        // +1 / -1 for frequencies; the digit from the left for NDB and transponder
-};
-
-constexpr TuningKey TuningKeys[] = {
-    {key::ComWholeDown, token::ComFrequency, TuningKey::Whole, -1},
-    {key::ComWholeUp, token::ComFrequency, TuningKey::Whole, +1},
-    {key::ComFractionDown, token::ComFrequency, TuningKey::Fraction, -1},
-    {key::ComFractionUp, token::ComFrequency, TuningKey::Fraction, +1},
-    {key::Nav1WholeDown, token::Nav1Frequency, TuningKey::Whole, -1},
-    {key::Nav1WholeUp, token::Nav1Frequency, TuningKey::Whole, +1},
-    {key::Nav1FractionDown, token::Nav1Frequency, TuningKey::Fraction, -1},
-    {key::Nav1FractionUp, token::Nav1Frequency, TuningKey::Fraction, +1},
-    {key::Nav2WholeDown, token::Nav2Frequency, TuningKey::Whole, -1},
-    {key::Nav2WholeUp, token::Nav2Frequency, TuningKey::Whole, +1},
-    {key::Nav2FractionDown, token::Nav2Frequency, TuningKey::Fraction, -1},
-    {key::Nav2FractionUp, token::Nav2Frequency, TuningKey::Fraction, +1},
-    {key::NdbDigit1Up, token::NdbFrequency, TuningKey::Ndb, 0},
-    {key::NdbDigit2Up, token::NdbFrequency, TuningKey::Ndb, 1},
-    {key::NdbDigit3Up, token::NdbFrequency, TuningKey::Ndb, 2},
-    {key::TransponderDigit1Up, token::TransponderCode, TuningKey::Transponder, 0},
-    {key::TransponderDigit2Up, token::TransponderCode, TuningKey::Transponder, 1},
-    {key::TransponderDigit3Up, token::TransponderCode, TuningKey::Transponder, 2},
-    {key::TransponderDigit4Up, token::TransponderCode, TuningKey::Transponder, 3},
-};
 
 class SimulatedAircraft final : public Systems {
  public:
@@ -158,22 +127,20 @@ void SimulatedAircraft::reset(HostState& state) {
 }
 
 bool SimulatedAircraft::tune(HostState& state, uint32_t event_id) {
-  for (const TuningKey& k : TuningKeys) {
-    if (k.id != event_id) continue;
-    VariableStore& v = state.variables;
-    const uint32_t now = v.raw(k.token);
-    const radio::Band& band = k.token == token::ComFrequency ? radio::ComBand : radio::NavBand;
-    uint32_t next = now;
-    switch (k.kind) {
-      case TuningKey::Whole: next = radio::step_whole(now, band, k.step); break;
-      case TuningKey::Fraction: next = radio::step_fraction(now, band, k.step); break;
-      case TuningKey::Ndb: next = radio::step_ndb_digit(now, k.step); break;
-      case TuningKey::Transponder: next = radio::step_transponder_digit(now, k.step); break;
-    }
-    v.set_raw(k.token, next);
-    return true;
+  const radio::TuningKey* k = radio::tuning_key(event_id);
+  if (k == nullptr) return false;
+  VariableStore& v = state.variables;
+  const uint32_t now = v.raw(k->token);
+  const radio::Band& band = k->token == token::ComFrequency ? radio::ComBand : radio::NavBand;
+  uint32_t next = now;
+  switch (k->kind) {
+    case radio::TuningKey::Whole: next = radio::step_whole(now, band, k->step); break;
+    case radio::TuningKey::Fraction: next = radio::step_fraction(now, band, k->step); break;
+    case radio::TuningKey::Ndb: next = radio::step_ndb_digit(now, k->step); break;
+    case radio::TuningKey::Transponder: next = radio::step_transponder_digit(now, k->step); break;
   }
-  return false;
+  v.set_raw(k->token, next);
+  return true;
 }
 
 void SimulatedAircraft::key_event(HostState& state, uint32_t event_id, uint32_t) {

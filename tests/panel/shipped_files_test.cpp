@@ -14,6 +14,7 @@
 #include "host/aircraft/registry.h"
 #include "host/aircraft/systems.h"
 #include "host/aircraft/tokens.h"
+#include "host/load/module_file.h"
 #include "host/panel/layout.h"
 #include "host/panel/scenario.h"
 #include "tests/gauge_bindings.h"
@@ -30,20 +31,20 @@ struct Module {
   int background_w, background_h;
 };
 
-// The module catalogue: default widths and background sizes.
-const std::map<std::string, Module> Catalogue = {
-    {"autopilot_panel", {175, 175, 220}}, {"radio_panel", {80, 80, 150}},     {"speedbrake_light", {38, 38, 11}},
-    {"generator_right", {19, 19, 40}},    {"g_meter", {92, 92, 92}},          {"nozzle_right", {72, 72, 73}},
-    {"radar_height", {73, 68, 68}},       {"fuel_right", {74, 74, 74}},       {"hydraulics", {109, 109, 44}},
-    {"engine_start", {173, 89, 33}},      {"baro_altimeter", {40, 104, 104}}, {"oil_pressure", {68, 68, 70}},
-    {"landing_gear", {98, 98, 124}},      {"generator_left", {19, 19, 40}},   {"climb_rate", {98, 98, 98}},
-    {"aoa_indexer", {24, 24, 80}},        {"voltmeter", {27, 27, 15}},        {"airspeed_mach", {57, 122, 120}},
-    {"flap_position", {66, 68, 70}},      {"cabin_altitude", {57, 57, 53}},   {"egt_left", {67, 67, 70}},
-    {"pitot_heat", {31, 31, 34}},         {"rpm_left", {68, 68, 68}},         {"fire_left", {50, 50, 27}},
-    {"landing_lights", {50, 50, 50}},     {"fuel_shutoff_right", {19, 19, 40}}, {"aoa_gauge", {241, 68, 68}},
-    {"fuel_shutoff_left", {19, 19, 40}},  {"fuel_flow", {68, 68, 70}},        {"clock", {68, 68, 66}},
-    {"fuel_panel", {112, 112, 78}},
-};
+// Every shipped module's default width and background size, as the host
+// reads them from its module file.
+const std::map<std::string, Module>& catalogue() {
+  static const std::map<std::string, Module> modules = [] {
+    std::map<std::string, Module> found;
+    for (const std::string& path : find_module_files(default_module_dir())) {
+      const auto module = ModuleFile::open(path);
+      const frame::Size background = module->background_size();
+      found[module->name()] = {double(module->gauge().default_width_mm), background.width, background.height};
+    }
+    return found;
+  }();
+  return modules;
+}
 
 struct Box {
   double x, y, w, h;
@@ -58,8 +59,8 @@ class DefaultLayout : public ::testing::Test {
   void SetUp() override {
     layout = load_layout(ShippedDir + "/default_layout.toml");
     for (const GaugePlacement& g : layout.gauges) {
-      auto it = Catalogue.find(g.module);
-      ASSERT_NE(it, Catalogue.end()) << g.module;
+      auto it = catalogue().find(g.module);
+      ASSERT_NE(it, catalogue().end()) << g.module;
       const GaugeSize size = layout.size_of(g, it->second.default_width_mm, it->second.background_w,
                                             it->second.background_h);
       boxes[g.module] = {g.x, g.y, size.width, size.height};
@@ -70,8 +71,9 @@ class DefaultLayout : public ::testing::Test {
 };
 
 TEST_F(DefaultLayout, PlacesEveryGaugeOnceOnThePanelWithoutOverlaps) {
-  EXPECT_EQ(layout.gauges.size(), Catalogue.size());
-  EXPECT_EQ(boxes.size(), Catalogue.size());
+  EXPECT_EQ(catalogue().size(), 31u) << "the shipped modules";
+  EXPECT_EQ(layout.gauges.size(), catalogue().size());
+  EXPECT_EQ(boxes.size(), catalogue().size());
   for (const auto& [name, box] : boxes) {
     EXPECT_LE(box.right(), layout.width) << name;
     EXPECT_LE(box.bottom(), layout.height) << name;
