@@ -11,13 +11,18 @@ namespace panel {
 namespace {
 
 // The trials this process made, by the content hash of the bytes tried:
-// the problems found, empty for bytes that passed.
+// the problems found (none for bytes that passed) and what the trial found
+// besides.
+struct Tried {
+  std::vector<std::string> problems;
+  std::vector<std::string> findings;
+};
 std::mutex& tried_mutex() {
   static auto* mutex = new std::mutex;
   return *mutex;
 }
-std::map<std::string, std::vector<std::string>>& tried() {
-  static auto* by_hash = new std::map<std::string, std::vector<std::string>>;
+std::map<std::string, Tried>& tried() {
+  static auto* by_hash = new std::map<std::string, Tried>;
   return *by_hash;
 }
 
@@ -65,14 +70,15 @@ void PendingModule::start_worker() {
   if (remember_) {
     std::lock_guard lock(tried_mutex());
     if (auto it = tried().find(copy_->hash()); it != tried().end()) {
-      if (!it->second.empty()) {
-        problems_ = it->second;
+      if (!it->second.problems.empty()) {
+        problems_ = it->second.problems;
         done_ = true;
         return;
       }
       tried_before = true;
     }
   }
+  tried_before_ = tried_before;
   worker_ = std::make_unique<contain::ModuleWorker>(
       path_, copy_.get(), contain::WorkerStart{.trial = !tried_before, .limits = limits_, .describe_only = !keep_worker_});
 }
@@ -109,9 +115,14 @@ void PendingModule::finish() {
   }
   // A trial that could not run for want of resources says nothing of the
   // bytes: they are tried again next time.
+  std::vector<std::string> trial_findings = d.trial_findings;
   if (remember_ && resource_shortages() == shortages_before_) {
     std::lock_guard lock(tried_mutex());
-    tried()[copy_->hash()] = problems_;
+    Tried& t = tried()[copy_->hash()];
+    t.problems = problems_;
+    // Bytes tried before are not tried again: what their trial found is remembered.
+    if (tried_before_) trial_findings = t.findings;
+    else t.findings = trial_findings;
   }
   if (!problems_.empty()) {
     worker_.reset();
@@ -127,6 +138,9 @@ void PendingModule::finish() {
   for (contain::DescribedElement& e : d.elements) m->descriptions_.push_back(std::move(e.element));
   m->bound_tokens_ = std::move(d.bound_tokens);
   m->declared_mouse_areas_ = std::move(d.mouse_areas);
+  for (contain::DescribedElement& e : d.elements) m->element_tokens_.push_back(std::move(e.tokens));
+  m->findings_ = std::move(d.findings);
+  m->findings_.insert(m->findings_.end(), trial_findings.begin(), trial_findings.end());
   m->bitmaps_ = std::move(bitmaps_);
   m->copy_ = copy_;
   module_ = std::move(m);

@@ -1,8 +1,12 @@
 #include "element_checks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <iterator>
+#include <span>
 
+#include "host/evaluate/calibration.h"
 #include "host/load/declaration_limits.h"
 #include "host/load/hex_id.h"
 
@@ -22,11 +26,71 @@ size_t size_of(size_t& align) {
   return sizeof(Record);
 }
 
-void check_failure_list(const ModuleContents& module, const frame::ElementHeader* e, const std::string& where,
+std::string number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string row(size_t i) { return "row " + std::to_string(i + 1); }
+
+// What a maker gets wrong in a calibration table, none of which the host
+// refuses (it shows what such a table says): a row count beyond the table,
+// values that turn back, rows listed against the needle's clockwise travel.
+void check_calibration(const ModuleContents& module, const frame::NeedleElement* n, int index) {
+  const std::string where = element_name(index);
+  size_t rows = n->calibration_rows;
+  if (const DataSymbols::Symbol* table = module.symbols.holding(n->calibration)) {
+    const size_t held = (table->end - reinterpret_cast<uintptr_t>(n->calibration)) / sizeof(frame::NonlinearityTable);
+    if (held < rows) {
+      module.findings.push_back(where + ": its calibration declares " + std::to_string(rows) + " rows, but its table " +
+                                table->name + " holds " + std::to_string(held));
+      rows = held;
+    }
+  }
+  const std::span<const frame::NonlinearityTable> table(n->calibration, rows);
+  int order = 0;  // +1 rising, -1 falling, from the first two rows that differ
+  for (size_t i = 1; i < table.size(); ++i) {
+    const double a = table[i - 1].value, b = table[i].value;
+    if (!std::isfinite(a) || !std::isfinite(b) || a == b) continue;
+    const int step = b > a ? 1 : -1;
+    if (order == 0) order = step;
+    else if (step != order) {
+      module.findings.push_back(where + ": calibration " + row(i) + " (value " + number(b) + ") does not " +
+                                (order > 0 ? "rise" : "fall") + " from " + row(i - 1) + " (value " + number(a) + ")");
+      break;
+    }
+  }
+  // Rows are joined turning clockwise: a table listed anticlockwise turns
+  // most of a circle the wrong way between every two rows.
+  size_t turns = 0, backward = 0;
+  for (size_t i = 1; i < table.size(); ++i) {
+    const frame::Point centre = n->header.position;
+    const double from = Calibration::direction_deg(centre, {table[i - 1].x, table[i - 1].y});
+    const double to = Calibration::direction_deg(centre, {table[i].x, table[i].y});
+    const double turn = Calibration::wrap_deg(to - from);
+    if (turn == 0.0) continue;  // the same direction: no turn, or a full one
+    ++turns;
+    if (turn > 180.0) ++backward;
+  }
+  if (turns >= 2 && backward == turns)
+    module.findings.push_back(where + ": calibration rows 1 to " + std::to_string(table.size()) +
+                              " run anticlockwise, against the scale's direction (rows are listed as the needle turns clockwise)");
+}
+
+void check_failure_list(const ModuleContents& module, const frame::ElementHeader* e, int index, const std::string& where,
                         std::vector<std::string>& out) {
   if (!e->failure_list) return;
   size_t i = 0;
   for (; i <= MaxFailureRecords; ++i) {
+    if (module.past_its_object(e->failure_list, nth(e->failure_list, i))) {
+      const bool ended = module.image.readable(nth(e->failure_list, i), sizeof(frame::FailureRecord),
+                                               alignof(frame::FailureRecord)) &&
+                         e->failure_list[i].key == 0;
+      module.overruns.push_back({"the failure list of " + element_name(index),
+                                 reinterpret_cast<uintptr_t>(nth(e->failure_list, i)), ended});
+      return;
+    }
     if (!module.image.readable(nth(e->failure_list, i), sizeof(frame::FailureRecord), alignof(frame::FailureRecord))) {
       out.push_back(where + ": its failure list lies outside the module");
       break;
@@ -41,6 +105,13 @@ void check_failure_list(const ModuleContents& module, const frame::ElementHeader
 
 }  // namespace
 
+std::string element_name(int index) { return "element " + std::to_string(index); }
+
+bool ModuleContents::past_its_object(const void* list, const void* entry) const {
+  const DataSymbols::Symbol* object = symbols.holding(list);
+  return object && symbols.holding(entry) != object;
+}
+
 size_t element_record_size(frame::ElementKind kind, size_t& align) {
   align = 1;
   switch (kind) {
@@ -53,7 +124,7 @@ size_t element_record_size(frame::ElementKind kind, size_t& align) {
   return 0;
 }
 
-void check_element(const ModuleContents& module, frame::ElementHeader* e, const std::string& where,
+void check_element(const ModuleContents& module, frame::ElementHeader* e, int index, const std::string& where,
                    std::vector<std::string>& out) {
   auto code_or_null = [&](const void* fn, const char* what) {
     if (fn != nullptr && !module.image.executable(fn)) out.push_back(where + ": its " + what + " is not code of the module");
@@ -77,6 +148,7 @@ void check_element(const ModuleContents& module, frame::ElementHeader* e, const 
       else if (!module.image.readable(n->calibration, sizeof(frame::NonlinearityTable) * n->calibration_rows,
                                       alignof(frame::NonlinearityTable)))
         out.push_back(where + ": its calibration table lies outside the module");
+      else check_calibration(module, n, index);
       break;
     }
     case frame::ElementKind::String: {
@@ -130,7 +202,7 @@ void check_element(const ModuleContents& module, frame::ElementHeader* e, const 
       break;
     }
   }
-  check_failure_list(module, e, where, out);
+  check_failure_list(module, e, index, where, out);
 }
 
 }  // namespace panel

@@ -53,13 +53,20 @@ void walk_element_tree(const ModuleContents& module, frame::ElementHeader* root,
       return;
     }
     if (index == 1 && e->kind != frame::ElementKind::StaticImage) out.push_back("the root element is not a static image");
-    check_element(module, e, where, out);
+    check_element(module, e, index, where, out);
     elements.push_back({e, index, parent});
     descriptions.push_back(describe_element(*e, index, parent));
     if (e->children) {
       std::vector<frame::ElementHeader*> kids;
       size_t i = 0;
       for (; i <= MaxChildren; ++i) {
+        if (module.past_its_object(e->children, nth(e->children, i))) {
+          const bool ended = module.image.readable(nth(e->children, i), sizeof(void*), alignof(void*)) &&
+                             e->children[i] == nullptr;
+          module.overruns.push_back({"the child list of " + element_name(index),
+                                     reinterpret_cast<uintptr_t>(nth(e->children, i)), ended});
+          break;
+        }
         if (!module.image.readable(nth(e->children, i), sizeof(void*), alignof(void*))) {
           out.push_back(where + ": its child list lies outside the module");
           return;
@@ -73,6 +80,18 @@ void walk_element_tree(const ModuleContents& module, frame::ElementHeader* root,
       }
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, index});
     }
+  }
+}
+
+void tell_overruns(const ModuleContents& module, const std::vector<ElementInfo>& elements, std::vector<std::string>& problems) {
+  for (const ListOverrun& overrun : module.overruns) {
+    std::string into = "it runs past its end";
+    if (const DataSymbols::Symbol* object = module.symbols.holding(overrun.at)) {
+      into = "it runs into " + object->name;
+      for (const ElementInfo& info : elements)
+        if (reinterpret_cast<uintptr_t>(info.element) == object->begin) into = "it runs into " + element_name(info.index);
+    }
+    (overrun.ended_there ? module.findings : problems).push_back(overrun.list + " is not ended: " + into);
   }
 }
 

@@ -26,4 +26,10 @@ struct ElementInfo {
 void walk_element_tree(const ModuleContents& module, frame::ElementHeader* root, std::vector<ElementInfo>& elements,
                        std::vector<ElementDescription>& descriptions, std::vector<std::string>& out);
 
+// Names each list overrun the walk (and the mouse list's check) found,
+// by what it runs into (an element by its number, another object by its
+// name, or nothing): among the findings when a terminator stood there by
+// luck, among `problems` otherwise.
+void tell_overruns(const ModuleContents& module, const std::vector<ElementInfo>& elements, std::vector<std::string>& problems);
+
 }  // namespace panel

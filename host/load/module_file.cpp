@@ -83,6 +83,9 @@ void ModuleFile::collect_problems(std::vector<std::string>& out) {
     out.push_back(problem);
     return;
   }
+  // A stripped module names no objects: its lists are walked up to their
+  // terminators, as the loader's checks always have.
+  symbols_.read(load_path, segments_.base());
   collect_declaration_problems(out);
   if (out.empty()) fill_record();
 }
@@ -136,6 +139,7 @@ std::vector<std::string> ModuleFile::check_declarations() {
   gauge_ = nullptr;
   elements_.clear();
   descriptions_.clear();
+  findings_.clear();
   collect_declaration_problems(found);
   return found;
 }
@@ -151,9 +155,12 @@ void ModuleFile::collect_declaration_problems(std::vector<std::string>& out) {
     out.push_back("the gauge's root slot lies outside the module");
     return;
   }
-  walk_element_tree(ModuleContents{segments_, *this, malformed_}, gauge_->root_slot[0], elements_, descriptions_, out);
+  std::vector<ListOverrun> overruns;
+  const ModuleContents contents{segments_, symbols_, *this, malformed_, findings_, overruns};
+  walk_element_tree(contents, gauge_->root_slot[0], elements_, descriptions_, out);
   if (gauge_->header_version == frame::HeaderVersion700 && gauge_->mouse_areas != nullptr)
-    for (auto& p : check_mouse_list(gauge_->mouse_areas)) out.push_back(p);
+    for (auto& p : panel::check_mouse_list(segments_, gauge_->mouse_areas, &contents)) out.push_back(p);
+  tell_overruns(contents, elements_, out);
 }
 
 std::vector<std::string> ModuleFile::check_mouse_list(const frame::MouseArea* list) const {

@@ -24,6 +24,7 @@
 #include "frame/gauge.h"
 #include "host/load/bitmap.h"
 #include "host/load/bitmap_notes.h"
+#include "host/load/data_symbols.h"
 #include "host/load/element_description.h"
 #include "host/load/element_tree.h"
 #include "host/load/elf_check.h"
@@ -87,6 +88,12 @@ class ModuleFile final : public ModuleRecord {
   // Returns the problems found; the list is safe to walk when none are.
   std::vector<std::string> check_mouse_list(const frame::MouseArea* list) const;
 
+  // What the walk found that a maker should hear of but the host does not
+  // refuse, each one line naming the element (as numbered in tree order)
+  // and the row or entry: a calibration out of order or listed against the
+  // needle's travel, a row count beyond its table, a list ended by luck.
+  const std::vector<std::string>& findings() const { return findings_; }
+
  private:
   ModuleFile() = default;
   void collect_problems(std::vector<std::string>& out);
@@ -100,6 +107,8 @@ class ModuleFile final : public ModuleRecord {
   std::string copy_key_;    // the private copy the loader mapped (host/load/loaded_copies.h)
   void* handle_ = nullptr;
   ModuleSegments segments_;
+  DataSymbols symbols_;
+  std::vector<std::string> findings_;
   frame::Linkage* linkage_ = nullptr;
   frame::ImportTable* imports_ = nullptr;
   frame::GaugeHeader* gauge_ = nullptr;

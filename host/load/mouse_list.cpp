@@ -13,11 +13,20 @@ bool known_kind(frame::MouseAreaKind kind) {
 
 }  // namespace
 
-std::vector<std::string> check_mouse_list(const ModuleSegments& image, const frame::MouseArea* list) {
+std::vector<std::string> check_mouse_list(const ModuleSegments& image, const frame::MouseArea* list,
+                                          const ModuleContents* contents) {
   std::vector<std::string> out;
   int depth = 0;
   for (size_t i = 0; i < declaration_limits::MaxMouseAreas; ++i) {
     const std::string where = "mouse area " + std::to_string(i + 1);
+    if (contents && contents->past_its_object(list, nth(list, i))) {
+      const bool ended = image.readable(nth(list, i), sizeof(frame::MouseArea), alignof(frame::MouseArea)) &&
+                         list[i].kind == frame::MouseAreaKind::EndOfList;
+      contents->overruns.push_back({"the mouse area list", reinterpret_cast<uintptr_t>(nth(list, i)), ended});
+      if (!ended) return out;
+      if (depth != 0) out.push_back("the mouse area list ends inside a parent");
+      return out;
+    }
     if (!image.readable(nth(list, i), sizeof(frame::MouseArea), alignof(frame::MouseArea))) {
       out.push_back(where + " lies outside the module");
       return out;

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "frame/mouse.h"
+#include "host/load/element_checks.h"
 #include "host/load/module_segments.h"
 
 namespace panel {
 
 // The problems found; the list is safe to walk when none are.
-std::vector<std::string> check_mouse_list(const ModuleSegments& image, const frame::MouseArea* list);
+// With the module's contents (the list its gauge header declares), a list
+// read past its object is told among the module's overruns.
+std::vector<std::string> check_mouse_list(const ModuleSegments& image, const frame::MouseArea* list,
+                                          const ModuleContents* contents = nullptr);
 
 }  // namespace panel
