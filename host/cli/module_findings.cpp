@@ -46,7 +46,7 @@ void check_mouse_areas(const DescribedModule& m, std::vector<std::string>& out) 
     if (box.x < 0 || box.y < 0 || box.x + box.w > gauge.width || box.y + box.h > gauge.height)
       out.push_back(where + ": its box " + box_text(box.x, box.y, box.w, box.h) + " reaches outside the gauge (" +
                     std::to_string(gauge.width) + " x " + std::to_string(gauge.height) + ")");
-    if (a.help_id != 0 && tooltip_text(a.help_id).empty())
+    if (a.help_id != 0 && tooltip_text(a.help_id, m).empty())
       out.push_back(where + ": help id " + hex_id(a.help_id) + " has no tooltip text (neither the host's nor the module's own)");
     if (a.key_event != 0 && key_event_name(a.key_event) == nullptr)
       out.push_back(where + ": key event " + hex_id(a.key_event) + " is not one the host performs");

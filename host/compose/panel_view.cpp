@@ -427,7 +427,11 @@ uint32_t PanelView::help_id_at(double x, double y) const {
   double gx = 0, gy = 0;
   const Placed* p = gauge_at(x, y, gx, gy);
   if (p && p->gauge->failed()) return FailedGaugeHelpId;
-  return p ? p->gauge->help_id_at(gx, gy) : 0;
+  if (!p) return 0;
+  const uint32_t help = p->gauge->help_id_at(gx, gy);
+  // Where the gauge's own areas give no text, the layout's tooltip for it shows.
+  if (!p->placement.tooltip.empty() && tooltip_text(help, *p->module).empty()) return LayoutTooltipHelpId;
+  return help;
 }
 
 std::string PanelView::tooltip_at(double x, double y) const {
@@ -435,7 +439,8 @@ std::string PanelView::tooltip_at(double x, double y) const {
   const Placed* p = gauge_at(x, y, gx, gy);
   if (!p) return "";
   if (p->gauge->failed()) return "This gauge has stopped: " + p->gauge->failure();
-  return tooltip_text(p->gauge->help_id_at(gx, gy));
+  const std::string own = tooltip_text(p->gauge->help_id_at(gx, gy), *p->module);
+  return own.empty() ? p->placement.tooltip : own;
 }
 
 frame::Cursor PanelView::cursor_at(double x, double y) const {

@@ -5,6 +5,7 @@
 #include "host/contain/description.h"
 #include "host/evaluate/resource_shortage.h"
 #include "host/load/regular_file.h"
+#include "host/load/tooltip_notes.h"
 
 namespace panel {
 
@@ -54,7 +55,10 @@ void PendingModule::copy_and_read() {
   copy_ = ModuleCopy::make(path_, problem);
   if (!copy_) problems_ = {problem};
   // The bitmaps are read from the copy without running any of its code.
-  else read_bitmap_notes(copy_->contents_path(), bitmaps_, malformed_, bitmap_problems_);
+  else {
+    read_bitmap_notes(copy_->contents_path(), bitmaps_, malformed_, bitmap_problems_);
+    read_tooltip_notes(copy_->contents_path(), tooltips_, bitmap_problems_);
+  }
   copied_.store(true, std::memory_order_release);
 }
 
@@ -142,6 +146,7 @@ void PendingModule::finish() {
   m->findings_ = std::move(d.findings);
   m->findings_.insert(m->findings_.end(), trial_findings.begin(), trial_findings.end());
   m->bitmaps_ = std::move(bitmaps_);
+  m->tooltips_ = std::move(tooltips_);
   m->copy_ = copy_;
   module_ = std::move(m);
 }

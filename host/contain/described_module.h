@@ -83,6 +83,7 @@ class PendingModule {
   bool done_ = false;
   std::shared_ptr<const ModuleCopy> copy_;
   std::map<int32_t, Bitmap> bitmaps_;
+  std::map<uint32_t, std::string> tooltips_;
   std::set<int32_t> malformed_;
   std::vector<std::string> bitmap_problems_;
   std::unique_ptr<contain::ModuleWorker> worker_;

@@ -7,6 +7,7 @@
 #include "host/load/gauge_declaration.h"
 #include "host/load/loaded_copies.h"
 #include "host/load/mouse_list.h"
+#include "host/load/tooltip_notes.h"
 
 namespace panel {
 
@@ -174,7 +175,9 @@ void ModuleFile::read_bitmaps(std::vector<std::string>& out) {
   }
   bitmaps_read_ = true;
   const size_t first_problem = out.size();
-  read_bitmap_notes(notes_path_.empty() ? (contents_.empty() ? path_ : contents_) : notes_path_, bitmaps_, malformed_, out);
+  const std::string& notes = notes_path_.empty() ? (contents_.empty() ? path_ : contents_) : notes_path_;
+  read_bitmap_notes(notes, bitmaps_, malformed_, out);
+  read_tooltip_notes(notes, tooltips_, out);
   bitmap_problems_.assign(out.begin() + std::ptrdiff_t(first_problem), out.end());
 }
 
