@@ -83,9 +83,11 @@ const Case Cases[] = {
     {"ProbeInAFolderThatLinksToItself", {"--modules", "{dir}/loop", "probe", "pitot_heat"}, 2, "a symbolic link that loops"},
 
     // Modules that would end, stop or outgrow the host, and files that are no modules.
-    {"CheckAModuleThatExitsAtLoad", {"check", "{tests}/misbehaving_exit.so", "{tests}/test_elements.so"}, 2, "before its trial finished"},
-    {"CheckGoesOnPastAModuleThatExitsAtLoad", {"check", "{tests}/misbehaving_exit.so", "{tests}/test_elements.so"}, 2,
-     "misbehaving_exit.so: stops the host", {}, "test_elements.so: ok"},
+    // (Beside it a good module that gets no warning either: mistakes.cpp without a mistake.)
+    {"CheckAModuleThatExitsAtLoad", {"check", "{tests}/misbehaving_exit.so", "{tests}/mistakes/mistake_none.so"}, 2,
+     "before its trial finished"},
+    {"CheckGoesOnPastAModuleThatExitsAtLoad", {"check", "{tests}/misbehaving_exit.so", "{tests}/mistakes/mistake_none.so"}, 2,
+     "misbehaving_exit.so: stops the host", {}, "mistake_none.so: ok"},
     {"ProbeAModuleThatExitsAtLoad", {"probe", "{tests}/misbehaving_exit.so"}, 2, "before its trial finished"},
     {"CheckALibraryWithoutExportsThatExitsAtLoad", {"check", "{tests}/exit_without_exports.so"}, 2,
      "does not export Linkage or ImportTable"},

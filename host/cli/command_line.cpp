@@ -21,6 +21,9 @@ CommandLine::CommandLine()
 
   check_ = app_.add_subcommand("check", "Check module files: exports, declarations and bitmaps; report each problem");
   check_->add_option("FILE", check_files, "Module files to check")->required();
+  check_->add_flag("--strict", check_strict,
+                   "Treat what is told as a warning (a table out of order, a list not ended, an id the host does not "
+                   "know, a callback's NaN) as a refusal: exit 2");
 
   probe_ = app_.add_subcommand("probe", "Load one module, perform the actions given, and print JSON of what the gauge shows");
   probe_->add_option("MODULE", probe.module,

@@ -76,6 +76,7 @@ class CommandLine {
   std::string module_dir;
   WindowOptions window;
   std::vector<std::string> check_files;
+  bool check_strict = false;  // check: warnings refuse, as problems do
   ProbeOptions probe;
   LiveProbeOptions live_probe;
   bool probe_in_process = false;  // probe --in-process

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/cli/command_line.h"
+#include "host/cli/module_findings.h"
 #include "host/compose/panel_session.h"
 #include "host/draw/png_file.h"
 #include "host/contain/described_module.h"
@@ -106,12 +107,17 @@ int run_list(const std::string& dir_option) {
   return unless_short_of_resources(ExitOk);
 }
 
-int run_check(const std::vector<std::string>& files) {
+int run_check(const std::vector<std::string>& files, bool strict) {
   int status = ExitOk;
   describe_each(files, [&](const std::string& path, const panel::DescribedModule* m, const std::vector<std::string>& problems) {
     if (m) {
-      std::printf("%s: ok: gauge \"%s\", header version %u, %zu elements, %zu bitmaps\n", path.c_str(),
-                  panel::one_line(m->gauge_name()).c_str(), m->header_version(), m->element_count(), m->bitmaps().size());
+      const std::vector<std::string> findings = panel::module_findings(*m);
+      std::printf("%s: %s: gauge \"%s\", header version %u, %zu elements, %zu bitmaps\n", path.c_str(),
+                  findings.empty() ? "ok" : strict ? "refused" : "ok with warnings", panel::one_line(m->gauge_name()).c_str(),
+                  m->header_version(), m->element_count(), m->bitmaps().size());
+      // Warnings, one line each; under --strict they refuse the module.
+      for (const std::string& f : findings) error_line(path + ": " + (strict ? "" : "warning: ") + f);
+      if (strict && !findings.empty() && status == ExitOk) status = ExitBadInput;
       return;
     }
     // A file that could not be tried for want of resources is no bad file.
@@ -381,7 +387,7 @@ int main(int argc, char** argv) {
   using Command = panel::CommandLine::Command;
   switch (line.command) {
     case Command::List: return run_list(line.module_dir);
-    case Command::Check: return run_check(line.check_files);
+    case Command::Check: return run_check(line.check_files, line.check_strict);
     case Command::Probe:
       if (line.live_probe.on) return run_live_probe_command(line.module_dir, line.live_probe);
       return run_probe_command(line.probe);

@@ -55,7 +55,7 @@ PanelDesign design_from_layout(const Layout& layout) {
   d.colour = uint32_t(layout.background.r) << 16 | uint32_t(layout.background.g) << 8 | layout.background.b;
   for (const GaugePlacement& g : layout.gauges)
     d.gauges.push_back({.module = g.module, .x = g.x, .y = g.y, .width = g.width.value_or(0), .width_mm = g.width_mm.value_or(0),
-                         .height = g.height.value_or(0)});
+                         .height = g.height.value_or(0), .tooltip = g.tooltip});
   auto shapes = layout.shapes;
   auto labels = layout.labels;
   d.paint_background = [shapes, labels](cairo_t* cr) {

@@ -271,7 +271,10 @@ uint32_t RunningPanel::help_id_on(const PlacedGauge& p, double px, double py) {
   if (p.gauge->failed()) return FailedGaugeHelpId;
   double gx = 0, gy = 0;
   to_gauge(p, px, py, gx, gy);
-  return p.gauge->help_id_at(gx, gy);
+  const uint32_t help = p.gauge->help_id_at(gx, gy);
+  // Where the gauge's own areas give no text, the layout's tooltip for it shows.
+  if (!p.placement.tooltip.empty() && tooltip_text(help, *p.module).empty()) return LayoutTooltipHelpId;
+  return help;
 }
 
 frame::Cursor RunningPanel::cursor_on(const PlacedGauge& p, double px, double py) {
@@ -284,7 +287,8 @@ std::string RunningPanel::tooltip_on(const PlacedGauge& p, double px, double py)
   if (p.gauge->failed()) return "This gauge has stopped: " + p.gauge->failure();
   double gx = 0, gy = 0;
   to_gauge(p, px, py, gx, gy);
-  return tooltip_text(p.gauge->help_id_at(gx, gy));
+  const std::string own = tooltip_text(p.gauge->help_id_at(gx, gy), *p.module);
+  return own.empty() ? p.placement.tooltip : own;
 }
 
 uint32_t RunningPanel::help_id_at(double px, double py) const {

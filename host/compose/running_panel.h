@@ -43,6 +43,7 @@ struct GaugeSlot {
   double width = 0;     // panel pixels; 0: width_mm, else the module's default width
   double width_mm = 0;  // millimetres at the design's pixels_per_mm
   double height = 0;    // 0: from the width and the background's proportions
+  std::string tooltip{};  // the layout's text for the gauge where its own areas give none
 };
 
 struct PanelDesign {
@@ -56,6 +57,8 @@ struct PanelDesign {
 
 // The help id a failed gauge's place shows; its tooltip is the failure.
 inline constexpr uint32_t FailedGaugeHelpId = 0xFFFFFFFFu;
+// The help id of a gauge's place that shows the layout's tooltip for it.
+inline constexpr uint32_t LayoutTooltipHelpId = 0xFFFFFFFEu;
 
 // One gauge on the panel.
 struct PlacedGauge {

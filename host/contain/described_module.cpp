@@ -5,19 +5,25 @@
 #include "host/contain/description.h"
 #include "host/evaluate/resource_shortage.h"
 #include "host/load/regular_file.h"
+#include "host/load/tooltip_notes.h"
 
 namespace panel {
 
 namespace {
 
 // The trials this process made, by the content hash of the bytes tried:
-// the problems found, empty for bytes that passed.
+// the problems found (none for bytes that passed) and what the trial found
+// besides.
+struct Tried {
+  std::vector<std::string> problems;
+  std::vector<std::string> findings;
+};
 std::mutex& tried_mutex() {
   static auto* mutex = new std::mutex;
   return *mutex;
 }
-std::map<std::string, std::vector<std::string>>& tried() {
-  static auto* by_hash = new std::map<std::string, std::vector<std::string>>;
+std::map<std::string, Tried>& tried() {
+  static auto* by_hash = new std::map<std::string, Tried>;
   return *by_hash;
 }
 
@@ -49,7 +55,10 @@ void PendingModule::copy_and_read() {
   copy_ = ModuleCopy::make(path_, problem);
   if (!copy_) problems_ = {problem};
   // The bitmaps are read from the copy without running any of its code.
-  else read_bitmap_notes(copy_->contents_path(), bitmaps_, malformed_, bitmap_problems_);
+  else {
+    read_bitmap_notes(copy_->contents_path(), bitmaps_, malformed_, bitmap_problems_);
+    read_tooltip_notes(copy_->contents_path(), tooltips_, bitmap_problems_);
+  }
   copied_.store(true, std::memory_order_release);
 }
 
@@ -65,14 +74,15 @@ void PendingModule::start_worker() {
   if (remember_) {
     std::lock_guard lock(tried_mutex());
     if (auto it = tried().find(copy_->hash()); it != tried().end()) {
-      if (!it->second.empty()) {
-        problems_ = it->second;
+      if (!it->second.problems.empty()) {
+        problems_ = it->second.problems;
         done_ = true;
         return;
       }
       tried_before = true;
     }
   }
+  tried_before_ = tried_before;
   worker_ = std::make_unique<contain::ModuleWorker>(
       path_, copy_.get(), contain::WorkerStart{.trial = !tried_before, .limits = limits_, .describe_only = !keep_worker_});
 }
@@ -109,9 +119,14 @@ void PendingModule::finish() {
   }
   // A trial that could not run for want of resources says nothing of the
   // bytes: they are tried again next time.
+  std::vector<std::string> trial_findings = d.trial_findings;
   if (remember_ && resource_shortages() == shortages_before_) {
     std::lock_guard lock(tried_mutex());
-    tried()[copy_->hash()] = problems_;
+    Tried& t = tried()[copy_->hash()];
+    t.problems = problems_;
+    // Bytes tried before are not tried again: what their trial found is remembered.
+    if (tried_before_) trial_findings = t.findings;
+    else t.findings = trial_findings;
   }
   if (!problems_.empty()) {
     worker_.reset();
@@ -127,7 +142,11 @@ void PendingModule::finish() {
   for (contain::DescribedElement& e : d.elements) m->descriptions_.push_back(std::move(e.element));
   m->bound_tokens_ = std::move(d.bound_tokens);
   m->declared_mouse_areas_ = std::move(d.mouse_areas);
+  for (contain::DescribedElement& e : d.elements) m->element_tokens_.push_back(std::move(e.tokens));
+  m->findings_ = std::move(d.findings);
+  m->findings_.insert(m->findings_.end(), trial_findings.begin(), trial_findings.end());
   m->bitmaps_ = std::move(bitmaps_);
+  m->tooltips_ = std::move(tooltips_);
   m->copy_ = copy_;
   module_ = std::move(m);
 }

@@ -31,9 +31,16 @@ class DescribedModule final : public ModuleRecord {
   DescribedModule() = default;
   // The number of elements described.
   size_t element_count() const { return descriptions().size(); }
+  // What its worker's walk and its trial found that a maker should hear of
+  // but the host does not refuse (host/contain/description.h), each one line.
+  const std::vector<std::string>& findings() const { return findings_; }
+  // The tokens each element binds, in tree order (0 for a slot not bound).
+  const std::vector<std::vector<uint32_t>>& element_tokens() const { return element_tokens_; }
 
  private:
   friend class PendingModule;
+  std::vector<std::string> findings_;
+  std::vector<std::vector<uint32_t>> element_tokens_;
 };
 
 // A module being described by its worker. Starting it copies the file,
@@ -71,10 +78,12 @@ class PendingModule {
   bool started_ = false;
   int shortages_before_ = 0;  // resource shortages told before this started
   bool keep_worker_ = false;
+  bool tried_before_ = false;
   bool remember_ = true;
   bool done_ = false;
   std::shared_ptr<const ModuleCopy> copy_;
   std::map<int32_t, Bitmap> bitmaps_;
+  std::map<uint32_t, std::string> tooltips_;
   std::set<int32_t> malformed_;
   std::vector<std::string> bitmap_problems_;
   std::unique_ptr<contain::ModuleWorker> worker_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/contain/protocol.h"
+#include "host/evaluate/bounded_log.h"
 #include "host/load/declaration_limits.h"
 #include "host/load/module_file.h"
 #include "host/load/regular_file.h"
@@ -39,8 +40,21 @@ ModuleDescription describe(const ModuleFile& module) {
   d.default_width_mm = module.default_width_mm();
   for (size_t i = 0; i < module.elements().size(); ++i) {
     const frame::ElementHeader& e = *module.elements()[i].element;
-    DescribedElement de{.element = module.descriptions()[i], .failures = {}};
+    DescribedElement de{.element = module.descriptions()[i], .failures = {}, .tokens = {}};
     if (e.kind == frame::ElementKind::Needle) de.calibration_rows = reinterpret_cast<const frame::NeedleElement&>(e).calibration_rows;
+    switch (e.kind) {
+      case frame::ElementKind::StaticImage: break;
+      case frame::ElementKind::Needle: de.tokens = {reinterpret_cast<const frame::NeedleElement&>(e).variable.token}; break;
+      case frame::ElementKind::Icon: de.tokens = {reinterpret_cast<const frame::IconElement&>(e).variable.token}; break;
+      case frame::ElementKind::String:
+        for (const frame::ModuleVar& v : reinterpret_cast<const frame::StringElement&>(e).variables) de.tokens.push_back(v.token);
+        break;
+      case frame::ElementKind::MovingImage: {
+        const auto& m = reinterpret_cast<const frame::MovingImageElement&>(e);
+        de.tokens = {m.x.variable.token, m.y.variable.token};
+        break;
+      }
+    }
     if (e.kind == frame::ElementKind::String) {
       const auto& s = reinterpret_cast<const frame::StringElement&>(e);
       for (const frame::HighlightRange* h = s.highlights; h && h->selection_id != 0; ++h) ++de.highlight_count;
@@ -51,6 +65,8 @@ ModuleDescription describe(const ModuleFile& module) {
   }
   d.bound_tokens = module.bound_tokens();
   d.mouse_areas = module.declared_mouse_areas();
+  d.findings = module.findings();
+  if (d.findings.size() > MaxDescribedFindings) d.findings.resize(MaxDescribedFindings);
   return d;
 }
 
@@ -100,6 +116,14 @@ void write_description(std::string& out, const ModuleDescription& d) {
     w.put(a.mouse_flags);
     w.put(a.key_event);
     w.put(uint8_t(a.has_function));
+  }
+  for (const auto* findings : {&d.findings, &d.trial_findings}) {
+    w.put(uint32_t(findings->size()));
+    for (const std::string& f : *findings) w.put_string(f);
+  }
+  for (const DescribedElement& de : d.elements) {
+    w.put(uint32_t(de.tokens.size()));
+    for (uint32_t t : de.tokens) w.put(t);
   }
 }
 
@@ -158,6 +182,21 @@ bool read_description(std::string_view bytes, ModuleDescription& d) {
     a.cursor = frame::Cursor(cursor);
     a.has_function = has_function != 0;
     d.mouse_areas.push_back(a);
+  }
+  // Findings are told to a maker's terminal: bounded and made printable.
+  for (auto* findings : {&d.findings, &d.trial_findings}) {
+    if (!r.get_count(n, 4) || n > MaxDescribedFindings) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      std::string f;
+      if (!r.get_string(f)) return false;
+      findings->push_back(printable(f, MaxProblemLength));
+    }
+  }
+  for (DescribedElement& de : d.elements) {
+    if (!r.get_count(n, 4) || n > MaxElementTokens) return false;
+    de.tokens.resize(n);
+    for (uint32_t& t : de.tokens)
+      if (!r.get(t)) return false;
   }
   return r.at_end();
 }

@@ -37,6 +37,7 @@ struct DescribedElement {
   uint32_t calibration_rows = 0;  // needles
   uint32_t highlight_count = 0;   // strings: highlight ranges declared
   std::vector<DescribedFailure> failures;
+  std::vector<uint32_t> tokens;   // the tokens it binds (0 for none), in record order: at most MaxElementTokens
   bool operator==(const DescribedElement&) const = default;
 };
 
@@ -50,6 +51,11 @@ struct ModuleDescription {
   std::vector<DescribedElement> elements;  // tree order
   std::vector<uint32_t> bound_tokens;
   std::vector<DeclaredMouseArea> mouse_areas;  // the declared list without its end
+  // What the worker's walk (`findings`) and the module's trial
+  // (`trial_findings`, none when the bytes were tried before) found that a
+  // maker should hear of but the host does not refuse; each one line.
+  std::vector<std::string> findings;
+  std::vector<std::string> trial_findings;
   bool operator==(const ModuleDescription&) const = default;
 };
 
@@ -57,6 +63,8 @@ struct ModuleDescription {
 inline constexpr size_t MaxDescribedProblems = 64;
 inline constexpr size_t MaxProblemLength = 512;
 inline constexpr size_t MaxDescribedTokens = 1 << 16;
+inline constexpr size_t MaxDescribedFindings = 64;
+inline constexpr size_t MaxElementTokens = 3;
 
 // In the worker: the description of a module opened there and checked.
 ModuleDescription describe(const ModuleFile& module);

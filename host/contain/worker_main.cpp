@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
   // for a memory file; the copy passed down stays readable).
   const std::string source = argv[1];
   ModuleDescription refused;
+  std::vector<std::string> trial_findings;
   if (trial) {
     // No code of the module has run in this process yet: the trial forks it
     // (this process is single-threaded until the module is loaded), and the
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     refused.problems = trial_in_child(argv[1], contents, limits, [&source] {
       bool landlock = false;
       return confine_worker(source, landlock);
-    });
+    }, &trial_findings);
     if (!refused.problems.empty()) {
       tell_described(channel, refused);
       return 1;
@@ -136,7 +137,10 @@ int main(int argc, char** argv) {
     tell_described(channel, refused);
     return 1;
   }
-  tell_described(channel, describe(*module));
+  ModuleDescription description = describe(*module);
+  description.trial_findings = std::move(trial_findings);
+  if (description.trial_findings.size() > MaxDescribedFindings) description.trial_findings.resize(MaxDescribedFindings);
+  tell_described(channel, description);
   if (describe_only) return 0;
   Host host(std::make_unique<NoSystems>());
   // What a call said and sent, within what one response carries: the first

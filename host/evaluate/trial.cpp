@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "host/evaluate/gauge_instance.h"
 #include "host/evaluate/resource_shortage.h"
@@ -24,22 +25,40 @@ namespace {
 // The child's last report line: only a child that writes it has finished
 // its trial, whatever its exit status says.
 constexpr char FinishedLine[] = "trial finished";
+// A report line that tells a finding rather than a problem.
+constexpr std::string_view FindingPrefix = "finding: ";
+// At most this many findings are told of one trial.
+constexpr size_t MaxTrialFindings = 32;
 // What is kept of the child's own output (its first line is told).
 constexpr size_t MaxChildOutput = 64 * 1024;
 // How often the parent looks at the child's memory while it waits.
 constexpr int WatchInterval_ms = 10;
 
+std::string value_word(double v) { return std::isnan(v) ? "NaN" : v > 0 ? "an infinity (+inf)" : "an infinity (-inf)"; }
+
 // What the child does: everything the host does with a module at first.
-std::vector<std::string> trial_in_this_process(const std::string& path, const std::string& contents) {
+// What the gauge says while it runs is told again when it runs for real;
+// here it becomes the trial's findings.
+std::vector<std::string> trial_in_this_process(const std::string& path, const std::string& contents,
+                                               std::vector<std::string>& findings) {
   std::vector<std::string> problems;
   auto module = ModuleFile::open(path, contents, problems);
   if (!module) return problems;
-  // What the gauge says while it runs is told again when it runs for real.
   Host host(std::make_unique<NoSystems>());
-  host.on_warning = [](const std::string&) {};
+  const std::string own_prefix = path + ": ";
+  host.on_warning = [&](const std::string& w) {
+    if (findings.size() >= MaxTrialFindings) return;
+    findings.push_back((w.starts_with(own_prefix) ? w.substr(own_prefix.size()) : w) + " (on the trial's values, every variable 0)");
+  };
   GaugeInstance gauge(host, *module);
   gauge.install();
   gauge.update();
+  for (const ElementDisplay& d : gauge.display()) {
+    const char* what = d.kind == frame::ElementKind::Needle ? "needle" : d.kind == frame::ElementKind::Icon ? "icon" : nullptr;
+    if (what && !std::isfinite(d.value) && findings.size() < MaxTrialFindings)
+      findings.push_back("element " + std::to_string(d.index) + ": its " + what + " callback gives " + value_word(d.value) +
+                         " on the trial's values (every variable 0)");
+  }
   gauge.draw();
   gauge.kill();
   return {};
@@ -127,7 +146,7 @@ std::string seconds(double s) {
 }  // namespace
 
 std::vector<std::string> trial_in_child(const std::string& path, const std::string& contents, const TrialLimits& limits,
-                                        const std::function<std::string()>& confine) {
+                                        const std::function<std::string()>& confine, std::vector<std::string>* findings) {
   int report_pipe[2], error_pipe[2];
   if (pipe2(report_pipe, O_CLOEXEC) != 0) {
     note_if_resource_shortage(errno);
@@ -160,8 +179,11 @@ std::vector<std::string> trial_in_child(const std::string& path, const std::stri
     dup2(error_pipe[1], STDERR_FILENO);
     std::string report;
     if (std::string problem = confine ? confine() : ""; !problem.empty()) report += one_line("cannot be tried: " + problem) + '\n';
-    else
-      for (const std::string& p : trial_in_this_process(path, contents)) report += one_line(p) + '\n';
+    else {
+      std::vector<std::string> found;
+      for (const std::string& p : trial_in_this_process(path, contents, found)) report += one_line(p) + '\n';
+      for (const std::string& f : found) report += std::string(FindingPrefix) + one_line(f) + '\n';
+    }
     report += std::string(FinishedLine) + '\n';
     write_all(report_pipe[1], report);
     _exit(0);
@@ -224,7 +246,10 @@ std::vector<std::string> trial_in_child(const std::string& path, const std::stri
   for (size_t at; (at = report.find('\n', start)) != std::string::npos; start = at + 1) {
     const std::string line = report.substr(start, at - start);
     if (line == FinishedLine) finished = true;
-    else if (!finished) problems.push_back(line);
+    else if (finished) continue;
+    else if (line.starts_with(FindingPrefix)) {
+      if (findings) findings->push_back(line.substr(FindingPrefix.size()));
+    } else problems.push_back(line);
   }
   const std::string& said = outputs[1].text;
   std::string first_line = one_line(said.substr(0, said.find('\n')).substr(0, 200));

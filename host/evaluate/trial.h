@@ -30,7 +30,12 @@ struct TrialLimits {
 // process, which must be a worker's, single-threaded and without module code.
 // `confine` runs in the child before it opens the module (the worker's own
 // confinement); what it returns is a problem.
+// `findings`, when given, gets what the module's callbacks did on the
+// trial's values (every variable 0) that a maker should hear of but the
+// host does not refuse: a needle or icon value that is NaN or an infinity,
+// a string written past its length, each warning the gauge caused.
 std::vector<std::string> trial_in_child(const std::string& path, const std::string& contents, const TrialLimits& limits,
-                                        const std::function<std::string()>& confine);
+                                        const std::function<std::string()>& confine,
+                                        std::vector<std::string>* findings = nullptr);
 
 }  // namespace panel

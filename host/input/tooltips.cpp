@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frame/help_ids.h"
+#include "host/load/module_record.h"
 
 namespace panel {
 
@@ -68,6 +69,12 @@ std::string tooltip_text(uint32_t help_id) {
   for (const Tooltip& t : Tooltips)
     if (t.help_id == help_id) return t.text;
   return "";
+}
+
+std::string tooltip_text(uint32_t help_id, const ModuleRecord& module) {
+  if (help_id == 0) return "";
+  if (std::string own = module.own_tooltip(help_id); !own.empty()) return own;
+  return tooltip_text(help_id);
 }
 
 }  // namespace panel

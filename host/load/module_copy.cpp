@@ -11,14 +11,13 @@
 #include <cstring>
 
 #include "host/evaluate/resource_shortage.h"
+#include "host/load/elf_check.h"
 #include "host/load/module_file.h"
 #include "host/load/regular_file.h"
 
 namespace panel {
 
 namespace {
-
-constexpr uint64_t MaxModuleFileBytes = 256ull << 20;
 
 class Sha256 {
  public:

@@ -1,7 +1,11 @@
-// A gauge module file, opened and checked. Every pointer followed from a
-// module's declarations is first checked to lie inside the module's loaded
-// image, so a broken or hostile file is refused with a message rather than
-// crashing. Opening runs the module's load-time code: the panel's own
+// A gauge module file, opened and checked: the composition of the loading
+// steps (the file's bytes checked, host/load/elf_check.h; a private copy
+// loaded, loaded_copies.h; its segments, module_segments.h; the walk from
+// its exports to its gauge, gauge_declaration.h; its element tree,
+// element_tree.h and element_checks.h; its mouse list, mouse_list.h; its
+// bitmaps, bitmap_notes.h). Every pointer followed from a module's
+// declarations is first checked to lie inside the module's loaded image, so
+// a broken or hostile file is refused with a message rather than crashing. Opening runs the module's load-time code: the panel's own
 // process never does it (host/contain/described_module.h); a worker does,
 // and so do tests and the probe's --in-process.
 #pragma once
@@ -19,9 +23,16 @@
 
 #include "frame/gauge.h"
 #include "host/load/bitmap.h"
+#include "host/load/bitmap_notes.h"
+#include "host/load/data_symbols.h"
 #include "host/load/element_description.h"
+#include "host/load/element_tree.h"
+#include "host/load/elf_check.h"
+#include "host/load/hex_id.h"
+#include "host/load/module_folder.h"
 #include "host/load/module_name.h"
 #include "host/load/module_record.h"
+#include "host/load/module_segments.h"
 
 namespace panel {
 
@@ -29,14 +40,6 @@ namespace panel {
 class ModuleError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// One element of a module's tree, in tree order (an element before its
-// children, children in list order).
-struct ElementInfo {
-  frame::ElementHeader* element;
-  int index;   // 1-based tree-order number
-  int parent;  // index of the parent; 0 for the root
 };
 
 class ModuleFile final : public ModuleRecord {
@@ -71,9 +74,9 @@ class ModuleFile final : public ModuleRecord {
   // Whether [p, p + n) lies in a readable (writable) segment of the module,
   // and p is a multiple of `align` (a record's alignment: the host reads the
   // record's fields in place).
-  bool readable(const void* p, size_t n, size_t align = 1) const;
-  bool writable(const void* p, size_t n, size_t align = 1) const;
-  bool executable(const void* fn) const;
+  bool readable(const void* p, size_t n, size_t align = 1) const { return segments_.readable(p, n, align); }
+  bool writable(const void* p, size_t n, size_t align = 1) const { return segments_.writable(p, n, align); }
+  bool executable(const void* fn) const { return segments_.executable(fn); }
 
   // Walks and checks the declarations afresh, as they stand in the loaded
   // image now (the bitmaps, which lie in read-only notes, are read once).
@@ -85,24 +88,27 @@ class ModuleFile final : public ModuleRecord {
   // Returns the problems found; the list is safe to walk when none are.
   std::vector<std::string> check_mouse_list(const frame::MouseArea* list) const;
 
+  // What the walk found that a maker should hear of but the host does not
+  // refuse, each one line naming the element (as numbered in tree order)
+  // and the row or entry: a calibration out of order or listed against the
+  // needle's travel, a row count beyond its table, a list ended by luck.
+  const std::vector<std::string>& findings() const { return findings_; }
+
  private:
   ModuleFile() = default;
-  struct Segment {
-    uintptr_t begin, end;
-    bool read, write, exec;
-  };
   void collect_problems(std::vector<std::string>& out);
   void collect_declaration_problems(std::vector<std::string>& out);
-  void check_elements(std::vector<std::string>& out);
   void read_bitmaps(std::vector<std::string>& out);
 
   void fill_record();
 
   std::string contents_;    // where the bytes come from; empty: path_
   std::string notes_path_;  // the private copy the notes are read from
-  std::string copy_key_;    // the private copy the loader mapped (see acquire_copy)
+  std::string copy_key_;    // the private copy the loader mapped (host/load/loaded_copies.h)
   void* handle_ = nullptr;
-  std::vector<Segment> segments_;
+  ModuleSegments segments_;
+  DataSymbols symbols_;
+  std::vector<std::string> findings_;
   frame::Linkage* linkage_ = nullptr;
   frame::ImportTable* imports_ = nullptr;
   frame::GaugeHeader* gauge_ = nullptr;
@@ -111,32 +117,5 @@ class ModuleFile final : public ModuleRecord {
   bool bitmaps_read_ = false;
   std::vector<std::string> bitmap_problems_;
 };
-
-// The checks of a module file's bytes made before the file goes to the
-// dynamic loader (headers, segments and sections inside the file, Linkage
-// and ImportTable exported): on bytes read through `read_at` from a file of
-// `size` bytes, or on a whole stream. Returns the problem, or "" when the
-// bytes pass.
-std::string check_elf_image(const std::function<bool(uint64_t offset, void* out, size_t n)>& read_at, uint64_t size);
-std::string check_elf_headers(std::istream& file);
-
-// The folder the host searches for modules: $PANEL_MODULE_DIR, or the
-// "modules" folder beside the running program.
-std::string default_module_dir();
-// Why `dir` cannot serve as the module folder ("no such module folder", a
-// link that loops, a name too long); empty when it can.
-std::string module_folder_problem(const std::string& dir);
-// The module files (*.so) of a folder, sorted by name. Never throws.
-std::vector<std::string> find_module_files(const std::string& dir);
-// A deliverable's name looked up in `dir`, or a path to a module file as given.
-std::string resolve_module(const std::string& name_or_path, const std::string& dir);
-
-std::string hex_id(int64_t id);
-
-// The bitmaps a module file carries in its notes, read from the file
-// without loading it. Each problem found is added to `problems`; the ids of
-// bitmaps that are there but malformed go to `malformed`.
-void read_bitmap_notes(const std::string& path, std::map<int32_t, Bitmap>& bitmaps, std::set<int32_t>& malformed,
-                       std::vector<std::string>& problems);
 
 }  // namespace panel

@@ -63,6 +63,13 @@ class ModuleRecord {
   const std::vector<DeclaredMouseArea>& declared_mouse_areas() const { return declared_mouse_areas_; }
   const std::map<int32_t, Bitmap>& bitmaps() const { return bitmaps_; }
   const Bitmap* bitmap(int32_t id) const;
+  // The module's own tooltip texts by help id, read from its file's notes
+  // (frame/tooltips.h); empty for an id it has none for.
+  const std::map<uint32_t, std::string>& own_tooltips() const { return tooltips_; }
+  std::string own_tooltip(uint32_t help_id) const {
+    const auto it = tooltips_.find(help_id);
+    return it == tooltips_.end() ? std::string() : it->second;
+  }
   // A bitmap by an id reckoned beyond 32 bits (an icon's state, a moving
   // image's window): none when the id is no 32-bit id.
   const Bitmap* bitmap_at(int64_t id) const;
@@ -82,6 +89,7 @@ class ModuleRecord {
   std::vector<uint32_t> bound_tokens_;
   std::vector<DeclaredMouseArea> declared_mouse_areas_;
   std::map<int32_t, Bitmap> bitmaps_;
+  std::map<uint32_t, std::string> tooltips_;
   std::shared_ptr<const ModuleCopy> copy_;
 };
 

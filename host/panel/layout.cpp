@@ -2,7 +2,9 @@
 
 #include <unordered_map>
 
+#include "frame/tooltips.h"
 #include "host/load/module_name.h"
+#include "host/load/printable_text.h"
 #include "toml_reading.h"
 
 namespace panel {
@@ -104,7 +106,7 @@ PanelLabel read_label(const std::string& name, const toml::table& t) {
 
 GaugePlacement read_gauge(const std::string& name, const toml::table& t, const Layout& layout,
                           std::unordered_map<std::string, int>& placed) {
-  only_keys<E>(name, t, {"module", "x", "y", "width", "width_mm", "height"}, "a gauge");
+  only_keys<E>(name, t, {"module", "x", "y", "width", "width_mm", "height", "tooltip"}, "a gauge");
   GaugePlacement g;
   g.line = int(t.source().begin.line);
   const toml::node& module = required<E>(name, t, "module", "a gauge");
@@ -143,6 +145,12 @@ GaugePlacement read_gauge(const std::string& name, const toml::table& t, const L
   if (const toml::node* height = t.get("height")) {
     g.height = number_in<E>(name, *height, "height", LayoutLimits::MinGaugeWidth, LayoutLimits::MaxPanelSide, "panel pixels");
     if (g.y + *g.height > layout.height + 0.5) fail<E>(name, *height, "the gauge reaches past the panel's bottom edge");
+  }
+  if (const toml::node* tooltip = t.get("tooltip")) {
+    g.tooltip = string_of(name, *tooltip, "tooltip");
+    if (g.tooltip.empty() || g.tooltip.size() > frame::TooltipMaxBytes || !printable_text(g.tooltip))
+      fail<E>(name, *tooltip, "a gauge's tooltip is 1 to " + std::to_string(frame::TooltipMaxBytes) +
+                                  " bytes of printable text (UTF-8 without control characters)");
   }
   return g;
 }

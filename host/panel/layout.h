@@ -33,6 +33,8 @@
 //   width = 180                  # panel pixels, or width_mm = 57; neither: the
 //                                # module's own default width in millimetres
 //   height = 120                 # optional: panel pixels, stretching the gauge
+//   tooltip = "Cabin pressure"   # optional: shown over the gauge where its own
+//                                # areas show no text (at most 256 bytes of printable UTF-8)
 //
 // A gauge's height, unless given, follows its background bitmap's aspect
 // ratio; a given height keeps the gauge within the panel's bottom edge. A gauge's
@@ -116,6 +118,7 @@ struct GaugePlacement {
   std::optional<double> width;     // panel pixels
   std::optional<double> width_mm;  // millimetres
   std::optional<double> height;    // panel pixels; none: the background's proportions
+  std::string tooltip{};           // empty: none
   int line = 0;
 };
 

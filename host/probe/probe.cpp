@@ -1,5 +1,7 @@
 #include "probe.h"
 
+#include "host/input/tooltips.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -286,6 +288,12 @@ nlohmann::ordered_json ProbeSession::report() const {
     calls.push_back({{"area", called[i].entry}, {"returned", called[i].returned}});
   out["mouse_functions"] = calls;
   out["lookups"] = gauge_->lookups();
+  // What each area with a help id shows while the pointer rests on it: the
+  // module's own text for the id, else the host's ("" for none).
+  auto tooltips = nlohmann::ordered_json::array();
+  for (const ResolvedArea& a : gauge_->mouse().areas())
+    if (a.help_id != 0) tooltips.push_back({{"area", a.entry}, {"help_id", a.help_id}, {"text", tooltip_text(a.help_id, m)}});
+  out["tooltips"] = tooltips;
   if (gauge_->failed()) {
     out["failure"] = gauge_->failure();
     if (contained_) out["stopped"] = {{"routine", contained_->stopped_routine()}, {"cause", contained_->stopped_cause()}};

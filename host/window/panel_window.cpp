@@ -470,7 +470,7 @@ void PanelWindow::update_pointer() {
   const double now = clock_.step_time_s();
   hover_.observe(on_panel && !pressed_on_panel_ ? view.help_id_at(fx, fy) : 0, now);
   if (const uint32_t help = hover_.showing(now)) {
-    const std::string text = help == FailedGaugeHelpId ? view.tooltip_at(fx, fy) : tooltip_text(help);
+    const std::string text = view.tooltip_at(fx, fy);
     if (!text.empty()) {
       ImGui::BeginTooltip();
       ImGui::TextUnformatted(text.c_str());

@@ -101,6 +101,15 @@ y = 30
   EXPECT_DOUBLE_EQ(volts.height, 45);
 }
 
+TEST(LayoutFormat, AGaugeMayGiveItsTooltip) {
+  const Layout layout = parse_layout("[panel]\nwidth = 800\nheight = 400\nbackground = \"#000000\"\n[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\ntooltip = \"Cabin clock, \u00b0\"\n"
+                                     "[[gauge]]\nmodule = \"voltmeter\"\nx = 100\ny = 1\n",
+                                     "f.toml");
+  ASSERT_EQ(layout.gauges.size(), 2u);
+  EXPECT_EQ(layout.gauges[0].tooltip, "Cabin clock, \u00b0");
+  EXPECT_EQ(layout.gauges[1].tooltip, "") << "none given";
+}
+
 TEST(LayoutFormat, AGivenHeightStretchesTheGauge) {
   const Layout layout = parse_layout(
       "[panel]\nwidth = 800\nheight = 400\nbackground = \"#000000\"\n"
@@ -163,6 +172,10 @@ const ErrorCase ErrorCases[] = {
      "11: module 'clock' is placed already (line 5)"},
     {"UnknownGaugeKey", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\nrotation = 40\n",
      "9: unknown key 'rotation' in a gauge"},
+    {"GaugeTooltipWithAControlCharacter", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\ntooltip = \"a\\u001bb\"\n",
+     "9: a gauge's tooltip is 1 to 256 bytes of printable text (UTF-8 without control characters)"},
+    {"GaugeTooltipEmpty", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\ntooltip = \"\"\n",
+     "9: a gauge's tooltip is 1 to 256 bytes of printable text (UTF-8 without control characters)"},
     {"GaugeHeightZero", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 1\nheight = 0\n",
      "9: height must lie from 1 to 16384 panel pixels"},
     {"GaugeReachingPastTheBottom", PANEL "[[gauge]]\nmodule = \"clock\"\nx = 1\ny = 300\nheight = 101\n",

@@ -1173,3 +1173,33 @@ TEST_F(WindowOnDisplay, AThreadAModuleStartedAtLoadCrashingLaterStopsOnlyItsGaug
 
 }  // namespace
 }  // namespace panel
+
+namespace panel {
+namespace {
+
+// A gauge's own tooltip text (from its module file's notes) and a layout's
+// text for a gauge that has none show in the window as the host's texts
+// do: once the pointer has rested on the gauge. Neither id has a text in
+// the host's table, so without them no tooltip would show at all.
+TEST_F(WindowOnDisplay, AModulesOwnTooltipAndALayoutsTooltipShowAfterThePointerRests) {
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr) << "PANEL_TEST_MODULE_DIR is not set";
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 300\nheight = 200\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"tooltips_own\"\nx = 0\ny = 0\nwidth = 120\n\n"
+                           "[[gauge]]\nmodule = \"tooltips_none\"\nx = 160\ny = 0\nwidth = 120\ntooltip = \"From the layout\"\n";
+  run(move_line(0.1, 90, 90) + "0.4 screenshot shot0.png\n1.4 screenshot shot1.png\n" + move_line(1.5, 220, 90) +
+          "1.8 screenshot shot2.png\n2.9 screenshot shot3.png\n3.0 quit\n",
+      {"--modules", std::string(test_modules) + "/tooltips"}, {}, layout);
+  for (const auto& [before, after, x] : {std::tuple{0, 1, 90.0}, std::tuple{2, 3, 220.0}}) {
+    const Image early = picture(before), late = picture(after);
+    ASSERT_EQ(early.width, late.width);
+    const test::Difference tip = test::difference(early, late);
+    ASSERT_FALSE(tip.none()) << "no tooltip after resting at panel x " << x;
+    EXPECT_GT(tip.x1 - tip.x0, 40) << "a line of text is wider than this";
+    EXPECT_LT(tip.y1 - tip.y0, 60) << "one line of text is not this tall";
+  }
+}
+
+}  // namespace
+}  // namespace panel
