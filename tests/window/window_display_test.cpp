@@ -2,6 +2,7 @@
 // a script of mouse and key actions, its screenshots compared with what a
 // headless panel in the same state draws.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -1314,6 +1315,116 @@ TEST_P(WindowBadGauge, StopsOrContainsOnlyItsGaugeWhileTheWindowKeepsItsPaceAndE
 
 INSTANTIATE_TEST_SUITE_P(Faults, WindowBadGauge, testing::ValuesIn(bad_gauge_cases()),
                          [](const testing::TestParamInfo<BadGaugeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace panel
+
+namespace panel {
+namespace {
+
+// Load-time code that talks as it loads, in the window: only workers ever
+// load it (a note it writes names the program that loaded it; a confined
+// worker may be kept from writing it at all, the window's own process never
+// is), nothing it says reaches the window's stdout, and the switch beside it
+// works.
+TEST_F(WindowOnDisplay, LoadTimeCodeRunsOnlyInWorkersAndItsWordsNeverReachTheWindowsStdout) {
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  std::filesystem::create_directory(modules);
+  std::filesystem::create_symlink(std::string(test_modules) + "/after_trial/after_trial_logs.so", modules + "/after_trial_logs.so");
+  std::filesystem::create_symlink(default_module_dir() + "/pitot_heat.so", modules + "/pitot_heat.so");
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 200\nheight = 80\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"after_trial_logs\"\nx = 0\ny = 0\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 0\n";
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, layout, modules);
+    probe.view().host().on_warning = [](const std::string&) {};
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  const std::string notes = folder_ + "/loaded-by";
+  setenv("PANEL_TEST_LOAD_NOTES", notes.c_str(), 1);
+  const test::ChildResult r = run("0.2 screenshot shot0.png\n0.5 click " + std::to_string(sx) + " " + std::to_string(sy) +
+                                      "\n0.7 move 190 70\n1.0 screenshot shot1.png\n1.0 quit\n",
+                                  {"--modules", modules}, {}, layout);
+  unsetenv("PANEL_TEST_LOAD_NOTES");
+  std::ifstream in(notes);
+  std::string program, mode;
+  while (in >> program >> mode) EXPECT_EQ(program, "panel-gauge-worker") << "the module was loaded by " << program << " (" << mode << ")";
+  EXPECT_EQ(r.out.find("a module that talks"), std::string::npos) << r.out;
+  for (const std::string& line : lines_with(r.err, "a module that talks"))
+    EXPECT_EQ(line.rfind("panel: after_trial_logs: output: ", 0), 0u) << line;
+  EXPECT_FALSE(lines_with(r.err, "after_trial_logs: output: a module that talks on stderr as it loads").empty()) << r.err;
+  EXPECT_TRUE(lines_with(r.err, "stopped").empty()) << r.err;
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, 200, 80), after = frame_of(picture(1), box, 200, 80);
+  EXPECT_NE(before.at(int(sx * box.scale), int(sy * box.scale)), after.at(int(sx * box.scale), int(sy * box.scale)))
+      << "the switch beside it flipped";
+}
+
+// A replacement of the same size whose time stamps are put back as they
+// were, made while the window watches: it is tried afresh (its bytes differ)
+// and refused in one line, its place marked, while the switch beside it
+// still works and the window closes at its script's end.
+TEST_F(WindowOnDisplay, ASameSizeReplacementWithItsTimeStampsKeptIsTriedAfreshUnderWatch) {
+  namespace fs = std::filesystem;
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  fs::create_directory(modules);
+  const std::string marked = modules + "/marked.so";
+  fs::copy_file(std::string(test_modules) + "/after_trial/after_trial_marked.so", marked);
+  fs::copy_file(default_module_dir() + "/pitot_heat.so", modules + "/pitot_heat.so");
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 200\nheight = 80\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"marked\"\nx = 0\ny = 0\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 0\n";
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, layout, modules);
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  // Rewritten in place once the first picture is out: "keep" turned to "exit".
+  std::atomic<bool> window_closed{false};
+  bool rewritten = false;
+  std::thread builder([&] {
+    for (int i = 0; i < 3000 && !window_closed && !fs::exists(picture_path(0)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!fs::exists(picture_path(0))) return;
+    struct stat before {};
+    if (stat(marked.c_str(), &before) != 0) return;
+    std::ifstream in(marked, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find("PANEL-TEST-MODE:keep");
+    if (at == std::string::npos) return;
+    bytes.replace(at + 16, 4, "exit");
+    std::ofstream(marked, std::ios::binary | std::ios::trunc) << bytes;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    rewritten = utimensat(AT_FDCWD, marked.c_str(), times, 0) == 0;
+  });
+  const test::ChildResult r = run("0.3 screenshot shot0.png\n3.0 click " + std::to_string(sx) + " " + std::to_string(sy) +
+                                      "\n3.2 move 190 70\n3.5 screenshot shot1.png\n3.5 quit\n",
+                                  {"--modules", modules, "--watch"}, {}, layout);
+  window_closed = true;
+  builder.join();
+  ASSERT_TRUE(rewritten) << r.err;
+  const std::vector<std::string> lines = lines_with(r.err, "marked.so");
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find("marked.so: stops the host when loaded or run (exit status 0 before its trial finished)"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("the replacement is refused and its place marked"), std::string::npos) << lines[0];
+  EXPECT_TRUE(lines_with(r.err, "pitot_heat").empty()) << r.err;
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, 200, 80), after = frame_of(picture(1), box, 200, 80);
+  const auto corner = [&](const Image& image) { return image.at(int(8 * box.scale), int(8 * box.scale)); };
+  EXPECT_FALSE(((corner(before) >> 16) & 0xFF) > 0xB0 && ((corner(before) >> 8) & 0xFF) < 0x60) << "not marked before";
+  EXPECT_GT((corner(after) >> 16) & 0xFF, 0xB0u) << "marked after: " << std::hex << corner(after);
+  EXPECT_LT((corner(after) >> 8) & 0xFF, 0x60u) << std::hex << corner(after);
+  EXPECT_NE(before.at(int(sx * box.scale), int(sy * box.scale)), after.at(int(sx * box.scale), int(sy * box.scale)))
+      << "the switch beside it flipped";
+}
 
 }  // namespace
 }  // namespace panel
