@@ -16,11 +16,13 @@
 #include "frame/tokens.h"
 #include "host/compose/panel_view.h"
 #include "host/contain/contained_gauge.h"
+#include "host/contain/description.h"
 #include "host/contain/protocol.h"
 #include "host/draw/renderer.h"
 #include "host/evaluate/bounded_log.h"
 #include "host/evaluate/calibration.h"
 #include "host/evaluate/gauge_instance.h"
+#include "host/load/declaration_limits.h"
 #include "host/probe/probe.h"
 #include "bad_output_cases.h"
 #include "contained_panel.h"
@@ -219,6 +221,36 @@ TEST_P(CheckOfAResponse, NamesTheFirstProblem) {
 
 INSTANTIATE_TEST_SUITE_P(OneRuleEach, CheckOfAResponse, testing::ValuesIn(BadResponses),
                          [](const testing::TestParamInfo<BadResponse>& info) { return std::string(info.param.name); });
+
+// ---- The check of a description, whatever a worker sends.
+
+// A worker's description is bounded in size (its channel holds 1 MiB), but
+// a short one can name many bitmaps the module does not carry: thousands of
+// icons of thousands of states each. The host's check says so in a bounded
+// number of lines, the first ones as a module file gets them.
+TEST(CheckOfADescription, NamesAtMostABoundedNumberOfProblemsHoweverManyTheDescriptionHolds) {
+  auto file = ModuleFile::open(test::test_module("test_elements"));
+  contain::ModuleDescription d = contain::describe(*file);
+  contain::DescribedElement icon;
+  icon.element.kind = frame::ElementKind::Icon;
+  icon.element.parent = 1;
+  icon.element.resource_id = 0x70000000;
+  icon.element.state_count = declaration_limits::MaxIconStates;
+  while (d.elements.size() < declaration_limits::MaxElements) {
+    icon.element.index = int(d.elements.size()) + 1;
+    d.elements.push_back(icon);
+  }
+  std::string bytes;
+  contain::write_description(bytes, d);
+  ASSERT_LE(bytes.size(), contain::OutputCapacity) << "a worker can send it";
+  contain::ModuleDescription arrived;
+  ASSERT_TRUE(contain::read_description(bytes, arrived));
+  const std::vector<std::string> problems = contain::check_description(arrived, file->bitmaps(), {}, {});
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems.front(), "element " + std::to_string(file->descriptions().size() + 1) + " names bitmap 0x70000000, which the module does not carry");
+  EXPECT_LE(problems.size(), contain::MaxCheckedProblems + 1);
+  EXPECT_EQ(problems.back(), "and more problems (the first " + std::to_string(contain::MaxCheckedProblems) + " are shown)");
+}
 
 // ---- The mouse router, whatever areas it is given.
 
