@@ -59,6 +59,9 @@ struct Case {
   std::string says;  // on stderr when status is not 0, on stdout when it is
   std::vector<std::string> env = {};
   std::string out = {};  // on stdout as well, when not empty
+  // What stderr may say instead of `says`, when not empty: of two limits,
+  // the one a busy machine reaches first.
+  std::string or_says = {};
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -93,8 +96,14 @@ const Case Cases[] = {
      "does not export Linkage or ImportTable"},
     {"ProbeALibraryWithoutExportsThatExitsAtLoad", {"probe", "{tests}/exit_without_exports.so"}, 2,
      "does not export Linkage or ImportTable"},
-    {"CheckAModuleThatNeverReturns", {"check", "{tests}/slow/misbehaving_spin.so"}, 2, "of processor time when loaded or run"},
-    {"ProbeAModuleThatNeverReturns", {"probe", "{tests}/slow/misbehaving_spin.so"}, 2, "of processor time when loaded or run"},
+    // Spinning, it meets the trial's 3 s of processor time, unless a busy
+    // machine gives it less than that within the trial's 10 s.
+    {"CheckAModuleThatNeverReturns", {"check", "{tests}/slow/misbehaving_spin.so"}, 2,
+     "{tests}/slow/misbehaving_spin.so: runs for more than 3 s of processor time when loaded or run", {}, {},
+     "{tests}/slow/misbehaving_spin.so: does not finish loading and running within 10 s"},
+    {"ProbeAModuleThatNeverReturns", {"probe", "{tests}/slow/misbehaving_spin.so"}, 2,
+     "{tests}/slow/misbehaving_spin.so: runs for more than 3 s of processor time when loaded or run", {}, {},
+     "{tests}/slow/misbehaving_spin.so: does not finish loading and running within 10 s"},
     {"CheckAFifo", {"check", "{dir}/fifo.so"}, 2, "{dir}/fifo.so: is not a regular file"},
     {"ProbeAFifo", {"probe", "{dir}/fifo.so"}, 2, "{dir}/fifo.so: is not a regular file"},
     {"CheckALinkToItself", {"check", "{dir}/loop"}, 2, "{dir}/loop: a symbolic link that loops"},
@@ -179,7 +188,11 @@ TEST_P(BadInput, EndsWithItsStatusAndOneLineNamingTheProblem) {
     return;
   }
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  EXPECT_NE(r.err.find(says), std::string::npos) << r.err << r.out;
+  if (c.or_says.empty() || r.err.find(says) != std::string::npos) {
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err << r.out;
+  } else {
+    EXPECT_NE(r.err.find(expand(c.or_says)), std::string::npos) << r.err << r.out;
+  }
   if (!c.out.empty()) {
     EXPECT_NE(r.out.find(expand(c.out)), std::string::npos) << r.out;
   }

@@ -16,12 +16,15 @@
 #include "frame/tokens.h"
 #include "host/compose/panel_view.h"
 #include "host/contain/contained_gauge.h"
+#include "host/contain/description.h"
 #include "host/contain/protocol.h"
 #include "host/draw/renderer.h"
 #include "host/evaluate/bounded_log.h"
 #include "host/evaluate/calibration.h"
 #include "host/evaluate/gauge_instance.h"
+#include "host/load/declaration_limits.h"
 #include "host/probe/probe.h"
+#include "bad_output_cases.h"
 #include "contained_panel.h"
 #include "support.h"
 
@@ -218,6 +221,36 @@ TEST_P(CheckOfAResponse, NamesTheFirstProblem) {
 
 INSTANTIATE_TEST_SUITE_P(OneRuleEach, CheckOfAResponse, testing::ValuesIn(BadResponses),
                          [](const testing::TestParamInfo<BadResponse>& info) { return std::string(info.param.name); });
+
+// ---- The check of a description, whatever a worker sends.
+
+// A worker's description is bounded in size (its channel holds 1 MiB), but
+// a short one can name many bitmaps the module does not carry: thousands of
+// icons of thousands of states each. The host's check says so in a bounded
+// number of lines, the first ones as a module file gets them.
+TEST(CheckOfADescription, NamesAtMostABoundedNumberOfProblemsHoweverManyTheDescriptionHolds) {
+  auto file = ModuleFile::open(test::test_module("test_elements"));
+  contain::ModuleDescription d = contain::describe(*file);
+  contain::DescribedElement icon;
+  icon.element.kind = frame::ElementKind::Icon;
+  icon.element.parent = 1;
+  icon.element.resource_id = 0x70000000;
+  icon.element.state_count = declaration_limits::MaxIconStates;
+  while (d.elements.size() < declaration_limits::MaxElements) {
+    icon.element.index = int(d.elements.size()) + 1;
+    d.elements.push_back(icon);
+  }
+  std::string bytes;
+  contain::write_description(bytes, d);
+  ASSERT_LE(bytes.size(), contain::OutputCapacity) << "a worker can send it";
+  contain::ModuleDescription arrived;
+  ASSERT_TRUE(contain::read_description(bytes, arrived));
+  const std::vector<std::string> problems = contain::check_description(arrived, file->bitmaps(), {}, {});
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems.front(), "element " + std::to_string(file->descriptions().size() + 1) + " names bitmap 0x70000000, which the module does not carry");
+  EXPECT_LE(problems.size(), contain::MaxCheckedProblems + 1);
+  EXPECT_EQ(problems.back(), "and more problems (the first " + std::to_string(contain::MaxCheckedProblems) + " are shown)");
+}
 
 // ---- The mouse router, whatever areas it is given.
 
@@ -443,70 +476,61 @@ TEST(Warnings, TheHostRemembersABoundedNumberAndTellsEachOnceAmongThem) {
 
 // ---- Gauges whose workers hand back something bad, in a running panel.
 
-struct Forged {
-  const char* fault;    // as in the test module's name
-  const char* problem;  // what the host's line says after "MODULE: update "
-};
-
-const Forged ForgedFaults[] = {
-    {"nan_angle", "handed back a bad display (element 2: needle angle is NaN)"},
-    {"huge_angle", "handed back a bad display (element 2: needle angle is 1e+300 degrees, outside [0, 360))"},
-    {"short_display", "handed back a bad display (3 elements, described with 4)"},
-    {"wrong_kind", "handed back a bad display (element 3: it is handed back as a needle, described as an icon)"},
-    {"wrong_state", "handed back a bad display (element 3: icon state 1000000000 of 3 states)"},
-    {"text_flood", "handed back a bad display (element 4: a text of 400000 characters, longer than its 8)"},
-    {"highlight_flood", "handed back a bad display (element 4: 60000 highlight ranges, at most 256)"},
-    {"self_inner", "handed back bad mouse areas (area 0: it is its own inner area)"},
-    {"self_parent", "handed back bad mouse areas (area 1: it is its own parent)"},
-    {"inner_out_of_range", "handed back bad mouse areas (area 0: inner area 1000000 of 2 areas)"},
-    {"nan_box", "handed back bad mouse areas (area 1: its box holds NaN)"},
-    {"warning_flood", "handed back too many warnings (10000, at most 16)"},
-    {"key_event_flood", "handed back too many key events (100000, at most 1024)"},
-    {"size_lie", "handed back more than its worker's channel holds"},
-    {"garbage", "handed back outputs the host cannot read"},
-};
+using Forged = test::ForgedOutput;
+constexpr const auto& ForgedFaults = test::ForgedOutputs;
 
 std::string module_of(const std::string& fault) { return test::test_module("bad_output_" + fault); }
 
 // Runs a panel with the bad gauge beside a reference panel without it for
 // eight frames, the pitot heat switch flipped on both halfway; the other
-// gauges must show and draw the same on both throughout.
+// gauges must show and draw the same on both throughout. `design` makes the
+// panel with the bad gauge (its place at `bad_index`) or, given "", the
+// reference panel.
 struct PanelBesideReference {
   Host host{make_simulated_aircraft()}, reference_host{make_simulated_aircraft()};
   std::vector<std::string> warnings;
   std::unique_ptr<PanelView> view, reference;
+  size_t bad_index;
 
-  explicit PanelBesideReference(const std::string& module) {
+  explicit PanelBesideReference(const std::string& module, PanelDesign (*design)(const std::string&) = test::panel_beside_shipped,
+                                size_t bad_index = 0)
+      : bad_index(bad_index) {
     host.on_warning = [&](const std::string& w) { warnings.push_back(w); };
-    view = std::make_unique<PanelView>(host, test::panel_beside_shipped(module), test::module_dir(), 1.0, true);
-    reference = std::make_unique<PanelView>(reference_host, test::panel_beside_shipped(""), test::module_dir(), 1.0, true);
+    view = std::make_unique<PanelView>(host, design(module), test::module_dir(), 1.0, true);
+    reference = std::make_unique<PanelView>(reference_host, design(""), test::module_dir(), 1.0, true);
   }
+  // The reference's place of the view's gauge `i` (which is not the bad one).
+  size_t in_reference(size_t i) const { return i - (i > bad_index ? 1 : 0); }
   void fly(int steps) {
     ASSERT_EQ(view->gauges().size(), 4u);
+    ASSERT_EQ(reference->gauges().size(), 3u);
+    double switch_x = 0, switch_y = 0;
+    for (const auto& p : view->gauges())
+      if (p->placement.module == "pitot_heat") switch_x = (p->x + 20) * view->scale(), switch_y = (p->y + 20) * view->scale();
     for (int step = 0; step < steps; ++step) {
       for (Host* h : {&host, &reference_host}) h->advance(1.0 / 18);
       if (step == 5)
         for (PanelView* v : {view.get(), reference.get()}) {
-          v->press(80, 20);
+          v->press(switch_x, switch_y);
           v->release();
         }
       view->update();
       reference->update();
       view->draw();
       reference->draw();
-      for (size_t i = 1; i < 4; ++i) {
-        ASSERT_EQ(view->gauges()[i]->gauge->display(), reference->gauges()[i - 1]->gauge->display()) << "step " << step;
-        ASSERT_EQ(test::pixels_in(view->frame(), view->device_rect(*view->gauges()[i])),
-                  test::pixels_in(reference->frame(), reference->device_rect(*reference->gauges()[i - 1])))
-            << "step " << step << ", gauge " << view->gauges()[i]->placement.module;
+      for (size_t i = 0; i < 4; ++i) {
+        if (i == bad_index) continue;
+        const PanelView::Placed& p = *view->gauges()[i];
+        const PanelView::Placed& r = *reference->gauges()[in_reference(i)];
+        ASSERT_EQ(p.gauge->display(), r.gauge->display()) << "step " << step;
+        ASSERT_EQ(test::pixels_in(view->frame(), view->device_rect(p)), test::pixels_in(reference->frame(), reference->device_rect(r)))
+            << "step " << step << ", gauge " << p.placement.module;
       }
     }
     EXPECT_EQ(host.state().variables.number(frame::token::PitotHeatSwitch), 1.0) << "the switch beside it was flipped";
   }
-  const GaugeRunner& bad() const { return *view->gauges()[0]->gauge; }
+  const GaugeRunner& bad() const { return *view->gauges()[bad_index]->gauge; }
 };
-
-void PrintTo(const Forged& f, std::ostream* os) { *os << f.fault; }
 
 class ForgedResponse : public testing::TestWithParam<Forged> {};
 
@@ -549,6 +573,90 @@ TEST(ForgedResponse, StopsARenderWithOneLineAndNoPicture) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "bad_output_nan_angle: update handed back a bad display (element 2: needle angle is NaN); the gauge is stopped\n");
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// ---- A gauge whose drawing puts Cairo into its error state.
+
+// The gauge under test stands between shipped gauges in panel order, drawn
+// at four times its size: the pitot heat switch before it, the airspeed
+// and the speed brake lamp after it. `module` empty: the reference panel.
+PanelDesign panel_around(const std::string& module) {
+  PanelDesign d;
+  d.width = 520;
+  d.height = 240;
+  d.gauges.push_back({.module = "pitot_heat", .x = 0, .y = 0});
+  if (!module.empty()) d.gauges.push_back({.module = module, .x = 100, .y = 0, .width = 160, .height = 160});
+  d.gauges.push_back({.module = "airspeed_mach", .x = 280, .y = 0});
+  d.gauges.push_back({.module = "speedbrake_light", .x = 0, .y = 190});
+  return d;
+}
+
+bool overlap(const PanelView::Rect& a, const PanelView::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Each gauge draws with a Cairo context of its own, so the error state one
+// gauge's drawing ends in reaches no other: that gauge is stopped with one
+// line saying why, its place marked, and every pixel outside its place is
+// what a panel without it shows.
+TEST(DrawingError, StopsOnlyTheGaugeWhoseDrawingErrsAndTheGaugesDrawnAfterItAreAsWithoutIt) {
+  PanelBesideReference panel(test::test_module("draw_fault"), panel_around, 1);
+  PanelView& view = *panel.view;
+  ASSERT_EQ(view.gauges().size(), 4u);
+  const PanelView::Rect place = view.device_rect(*view.gauges()[1]);
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t j = i + 1; j < 4; ++j)
+      ASSERT_FALSE(overlap(view.device_rect(*view.gauges()[i]), view.device_rect(*view.gauges()[j])))
+          << view.gauges()[i]->placement.module << " and " << view.gauges()[j]->placement.module;
+  // Before its lamp shows, it draws as any gauge.
+  for (PanelView* v : {panel.view.get(), panel.reference.get()}) {
+    v->update();
+    v->draw();
+  }
+  ASSERT_FALSE(panel.bad().failed()) << panel.bad().failure();
+  const std::vector<ElementDisplay> before = panel.bad().display();
+
+  panel.fly(8);
+  ASSERT_TRUE(panel.bad().failed());
+  EXPECT_EQ(panel.bad().failure(), test::DrawFaultCause);
+  ASSERT_EQ(panel.warnings.size(), 1u) << "one line";
+  EXPECT_EQ(panel.warnings[0], std::string("draw_fault: ") + test::DrawFaultCause + "; the gauge is stopped");
+  EXPECT_EQ(dynamic_cast<const ContainedGauge&>(panel.bad()).worker_pid(), -1) << "its worker is gone";
+  EXPECT_EQ(view.help_id_at(place.x + 20, place.y + 20), FailedGaugeHelpId);
+
+  // Drawn afresh as a whole, the frame is the reference's but in its place,
+  // which is marked.
+  view.draw(true);
+  panel.reference->draw(true);
+  cairo_surface_t* shown = view.frame();
+  cairo_surface_t* expected = panel.reference->frame();
+  const PanelView::Rect whole{0, 0, view.frame_width(), view.frame_height()};
+  ASSERT_EQ(panel.reference->frame_width(), whole.w);
+  const std::vector<uint32_t> a = test::pixels_in(shown, whole), b = test::pixels_in(expected, whole);
+  long differing = 0;
+  for (int y = 0; y < whole.h; ++y)
+    for (int x = 0; x < whole.w; ++x) {
+      const bool inside = x >= place.x && y >= place.y && x < place.x + place.w && y < place.y + place.h;
+      if (!inside && a[size_t(y) * whole.w + x] != b[size_t(y) * whole.w + x]) ++differing;
+    }
+  EXPECT_EQ(differing, 0) << "pixels outside its place differ from the panel without it";
+  const uint32_t cross = a[size_t(place.y + place.h / 5) * whole.w + size_t(place.x + place.w / 5)];
+  EXPECT_GT((cross >> 16) & 0xFF, 0xB0u) << std::hex << cross;
+  EXPECT_LT((cross >> 8) & 0xFF, 0x60u) << std::hex << cross;
+
+  // The way there: the lamp the gauge came to show, drawn at four device
+  // pixels a pixel on its own, leaves Cairo in its error state (and before
+  // it showed, did not).
+  GaugeRenderer alone(panel.bad().module(), 4.0);
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  picture(alone, before, status);
+  EXPECT_EQ(status, CAIRO_STATUS_SUCCESS) << cairo_status_to_string(status);
+  std::vector<ElementDisplay> lit = before;
+  ASSERT_EQ(lit.size(), 2u);
+  lit[1].state = 0;
+  picture(alone, lit, status);
+  EXPECT_EQ(status, CAIRO_STATUS_INVALID_SIZE) << "the lamp no longer puts Cairo into its error state, so this test no longer "
+                                                  "reaches what it is about: give draw_fault another way there";
 }
 
 // ---- Gauges that flood the services: contained, not stopped.

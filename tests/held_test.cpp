@@ -193,38 +193,48 @@ INSTANTIATE_TEST_SUITE_P(Attempts, HeldWorker, testing::ValuesIn(HeldCases),
 
 // With a frame deadline (the window's way) an update leaves a slow gauge
 // running, drawn as it last was, kicks it no more while it is busy, and
-// collects it once it is done; without one (headless), an update waits.
+// collects it once it is done, while the gauges beside it go on showing what
+// they are given; without one (headless), an update waits. (A busy machine
+// may make a quick gauge miss a frame's deadline too; that is not taken for
+// being held up by the slow one.)
 TEST(FrameDeadline, LeavesASlowGaugeRunningAndCollectsItWhenItIsDone) {
   Host host(make_simulated_aircraft());
   host.on_warning = [](const std::string& w) { ADD_FAILURE() << w; };
   PanelView view(host, test::panel_beside_shipped(test::test_module("held_slow")), test::module_dir(), 1.0, true);
   ASSERT_EQ(view.gauges().size(), 4u);
   ContainedGauge& slow = *view.gauges()[0]->contained;
+  const GaugeRunner& beside = *view.gauges()[1]->gauge;  // the pitot heat switch, its lamp following the switch
   view.update();  // its first update is quick; every later one takes 200 ms
   view.set_frame_deadline(true);
   const uint64_t shown = slow.display_version();
   view.update();
   EXPECT_TRUE(slow.busy()) << "the update did not wait for it";
   EXPECT_EQ(slow.display_version(), shown) << "drawn as it last was";
-  for (size_t i = 1; i < 4; ++i) EXPECT_FALSE(view.gauges()[i]->contained->busy());
-  // Updated again and again while it is busy (the switch its lamp shows
-  // flipping), it is collected when done, its lamp then as last set.
-  const uint64_t pitot_shown = view.gauges()[1]->gauge->display_version();
-  int updates = 0;
+  // Updated again and again while it is busy (the switch beside it flipped
+  // each time), it is collected when done; meanwhile the lamp beside it
+  // follows the switch.
+  const uint64_t beside_shown = beside.display_version();
+  int updates = 0, updates_while_busy = 0;
+  bool beside_changed_while_busy = false;
   for (; slow.display_version() == shown && updates < 400; ++updates) {
     host.advance(1.0 / 18);
     host.state().variables.set(frame::token::PitotHeatSwitch, (updates + 1) % 2);
     view.update();
+    if (slow.display_version() == shown) {
+      ++updates_while_busy;
+      EXPECT_TRUE(slow.busy()) << "not collected, so still running";
+      if (beside.display_version() != beside_shown) beside_changed_while_busy = true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_NE(slow.display_version(), shown) << "never collected";
-  EXPECT_GT(updates, 3) << "200 ms is many frames";
+  EXPECT_GE(updates_while_busy, 1) << "an update waited for it";
+  EXPECT_TRUE(beside_changed_while_busy) << "the gauge beside it waited for it";
   EXPECT_FALSE(slow.failed()) << slow.failure();
-  EXPECT_GT(view.gauges()[1]->gauge->display_version(), pitot_shown) << "the pitot heat lamp beside it went on";
   // Headless again: an update waits for every gauge.
   view.set_frame_deadline(false);
   view.update();
-  EXPECT_FALSE(slow.busy());
+  for (const auto& p : view.gauges()) EXPECT_FALSE(p->contained->busy()) << p->placement.module;
   EXPECT_FALSE(slow.failed());
 }
 

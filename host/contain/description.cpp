@@ -225,7 +225,7 @@ std::vector<std::string> check_description(const ModuleDescription& d, const std
   // Tree order: each element's parent is the one before it or one of that
   // one's ancestors (the path from the root is kept as a stack).
   std::vector<int> path;
-  for (size_t i = 0; i < d.elements.size(); ++i) {
+  for (size_t i = 0; i < d.elements.size() && out.size() <= MaxCheckedProblems; ++i) {
     const DescribedElement& de = d.elements[i];
     const ElementDescription& e = de.element;
     const int index = int(i) + 1;
@@ -283,7 +283,7 @@ std::vector<std::string> check_description(const ModuleDescription& d, const std
           break;
         }
         const Bitmap* first = nullptr;
-        for (uint32_t s = 0; s < e.state_count; ++s) {
+        for (uint32_t s = 0; s < e.state_count && out.size() <= MaxCheckedProblems; ++s) {
           const Bitmap* b = needs_bitmap(int64_t(e.resource_id) + s);
           if (b && first && (b->width != first->width || b->height != first->height))
             out.push_back(where + ": state bitmaps " + hex_id(e.resource_id) + " and " + hex_id(int64_t(e.resource_id) + s) +
@@ -322,7 +322,7 @@ std::vector<std::string> check_description(const ModuleDescription& d, const std
     out.push_back("declares mouse areas in its header, which only header version 700 has");
   int depth = 0;
   bool ended = false;
-  for (size_t i = 0; i < d.mouse_areas.size() && !ended; ++i) {
+  for (size_t i = 0; i < d.mouse_areas.size() && !ended && out.size() <= MaxCheckedProblems; ++i) {
     const std::string where = "mouse area " + std::to_string(i + 1);
     const DeclaredMouseArea& a = d.mouse_areas[i];
     switch (a.kind) {
@@ -353,6 +353,10 @@ std::vector<std::string> check_description(const ModuleDescription& d, const std
     if (a.box.width < 0 || a.box.height < 0) out.push_back(where + " has a box of negative size");
   }
   if (!ended && depth != 0) out.push_back("the mouse area list ends inside a parent");
+  if (out.size() > MaxCheckedProblems) {
+    out.resize(MaxCheckedProblems);
+    out.push_back("and more problems (the first " + std::to_string(MaxCheckedProblems) + " are shown)");
+  }
   return out;
 }
 

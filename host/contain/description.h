@@ -65,6 +65,11 @@ inline constexpr size_t MaxProblemLength = 512;
 inline constexpr size_t MaxDescribedTokens = 1 << 16;
 inline constexpr size_t MaxDescribedFindings = 64;
 inline constexpr size_t MaxElementTokens = 3;
+// The most problems the host's check names: a description of a few hundred
+// kilobytes can name millions of missing bitmaps (thousands of icons of
+// thousands of states), which would take the host seconds and gigabytes to
+// list. Past it one more line says there are more.
+inline constexpr size_t MaxCheckedProblems = 256;
 
 // In the worker: the description of a module opened there and checked.
 ModuleDescription describe(const ModuleFile& module);

@@ -588,7 +588,10 @@ std::vector<ScreenRect> overlay_extent(const ImDrawData* data) {
 
 void PanelWindow::log_frame(const char* reason) {
   if (!frame_log_) return;
-  std::fprintf(frame_log_, "%.4f %s\n", clock_.step_time_s(), reason);
+  // The real time beside the window's clock: a loop held up shows as a gap
+  // there, while the clock only counts the updates it took.
+  const double real_s = double(SDL_GetPerformanceCounter() - run_started_ticks_) / double(SDL_GetPerformanceFrequency());
+  std::fprintf(frame_log_, "%.4f %s %.4f\n", clock_.step_time_s(), reason, real_s);
   std::fflush(frame_log_);
 }
 
@@ -631,6 +634,7 @@ void PanelWindow::present_if_changed() {
 
 int PanelWindow::run() {
   uint64_t last = SDL_GetPerformanceCounter();
+  run_started_ticks_ = last;
   const double ticks_per_s = double(SDL_GetPerformanceFrequency());
   dispatch_script(0);
   while (true) {

@@ -101,6 +101,7 @@ class PanelWindow {
   bool whole_due_ = false;       // the whole window is presented next (expose, resize)
   uint64_t overlay_hash_ = 0;    // what the overlays drew in the last presented frame
   FILE* frame_log_ = nullptr;    // one line per presented frame, for tests
+  uint64_t run_started_ticks_ = 0;  // the performance counter when run() began, for the frame log
   const char* present_reason_ = "";
 
   std::string toast_;

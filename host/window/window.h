@@ -46,7 +46,8 @@ struct WindowOptions {
   // (see input_script.h for its lines).
   std::string script_path;
   // A file that gets one line for every frame the window presents: the
-  // window's clock in seconds and why ("update", "input", "expose", ...).
+  // window's clock in seconds, why ("update", "input", "expose", ...) and
+  // the real seconds since the window's loop began.
   std::string frame_log_path;
 };
 

@@ -1,6 +1,7 @@
 // A module whose worker hands back what no worker of the host's own would:
 // code that runs in the worker can reach the shared block, so at its
-// FaultAtUpdate-th update this one writes a response of its own there, with
+// FaultAtUpdate-th update (or the first after it that follows a response
+// with a display) this one writes a response of its own there, with
 // one thing wrong, marks it answered and waits to be stopped. Which thing,
 // BAD_OUTPUT names (set when it is built):
 //   nan_angle, huge_angle      its needle's angle NaN, or 1e300 degrees
@@ -97,7 +98,9 @@ void note_last_display(panel::contain::Channel* channel) {
 }
 
 // Hands back a response of its own for the command being run, then waits
-// for the host to stop the worker.
+// for the host to stop the worker. Returns when it has seen no display to
+// change yet (the responses before it may all have been to other commands),
+// to try again at the next update.
 void forge() {
   panel::contain::Channel* channel = find_channel();
   if (!channel) return;
@@ -134,7 +137,7 @@ double NeedleCallback(ElementHeader*) {
   if (!Forges) {
   } else if (Updates < FaultAtUpdate) {
     if (panel::contain::Channel* channel = find_channel()) note_last_display(channel);
-  } else if (Updates == FaultAtUpdate) {
+  } else {
     forge();
   }
   // A new angle in every update, so that every response carries the display.

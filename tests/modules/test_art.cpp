@@ -27,6 +27,10 @@ void paint(art::ResourcePack& pack) {
     }
   pack.add(0x2000, strip, art::Depth::Rgb24);
   pack.add(0x2003, solid(13, 13, 0x010101), art::Depth::Rgb24);
+#ifdef TEST_WIDE_BITMAP
+  // A lamp as wide as a bitmap may be.
+  pack.add(0x1400, solid(8192, 2, 0xFF0000), art::Depth::Rgb24);
+#endif
 #ifdef TEST_MALFORMED_BITMAP
   // A bitmap cut short: its header promises more pixels than it carries.
   auto bmp = art::encode_bmp(solid(40, 40, 0x00FF00), art::Depth::Rgb24);

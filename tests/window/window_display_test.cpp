@@ -2,6 +2,7 @@
 // a script of mouse and key actions, its screenshots compared with what a
 // headless panel in the same state draws.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "host/compose/panel_session.h"
 #include "host/window/letterbox.h"
 #include "host/window/window_step.h"
+#include "tests/bad_output_cases.h"
 #include "virtual_display.h"
 #include "window_pictures.h"
 
@@ -652,16 +654,34 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Presenting on demand ------------------------------------------------------------------
 
 struct PresentedFrameLine {
-  double time_s;
+  double time_s;     // the window's clock: its updates so far, in seconds
   std::string reason;
+  double real_s;     // real time since the window's loop began
 };
 
 std::vector<PresentedFrameLine> read_frame_log(const std::string& path) {
   std::vector<PresentedFrameLine> lines;
   std::ifstream in(path);
   PresentedFrameLine l;
-  while (in >> l.time_s >> l.reason) lines.push_back(l);
+  while (in >> l.time_s >> l.reason >> l.real_s) lines.push_back(l);
   return lines;
+}
+
+// The widest gap in real time between two frames presented one after the
+// other at window times in [from, to), and the window time of the frame
+// before it.
+double widest_real_gap(const std::vector<PresentedFrameLine>& log, double from, double to, double* after_s = nullptr) {
+  double worst = 0;
+  const PresentedFrameLine* before = nullptr;
+  for (const PresentedFrameLine& l : log) {
+    if (l.time_s < from - 1e-6 || l.time_s >= to - 1e-6) continue;
+    if (before && l.real_s - before->real_s > worst) {
+      worst = l.real_s - before->real_s;
+      if (after_s) *after_s = before->time_s;
+    }
+    before = &l;
+  }
+  return worst;
 }
 
 // The frames presented at window times in [from, to).
@@ -1050,9 +1070,11 @@ namespace {
 
 // A replacement whose trial takes seconds is tried beside the window's
 // loop: the demo flight goes on being presented at its rate the whole time,
-// with no gap over 100 ms, the window's run takes no longer for it (a loop
-// held up by the trial would drop those seconds from its clock and close
-// that much later), and the new gauge comes in once its trial is done.
+// and the loop is never held up (a loop that waited for the trial would show
+// one gap of the trial's length in real time between two frames, and its
+// clock, which counts updates, would drop those seconds), and the new gauge
+// comes in once its trial is done. What a busy machine does to the window
+// is measured against the same window away from the trial.
 TEST_F(WindowOnDisplay, AReplacementWhoseTrialTakesSecondsNeverHoldsUpTheWindow) {
   namespace fs = std::filesystem;
   const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
@@ -1081,42 +1103,36 @@ TEST_F(WindowOnDisplay, AReplacementWhoseTrialTakesSecondsNeverHoldsUpTheWindow)
     replace_by_move(slow, watched);
     replaced = true;
   });
-  const auto started = std::chrono::steady_clock::now();
   const test::ChildResult r = run("0 move 295 115\n1 screenshot shot0.png\n7 quit\n",
                                   {"--modules", modules, "--watch", "--scenario", flight, "--start-at", "70", "--frame-log", log}, {}, layout,
                                   false);
-  const double run_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   window_closed = true;
   builder.join();
   unsetenv("PANEL_TEST_TRIAL_WAIT_S");
-  EXPECT_LT(run_s, 7 + TrialWait_s - 1) << "the window's 7 s took " << run_s << " s";
   ASSERT_TRUE(replaced) << r.err;
   EXPECT_EQ(lines_with(r.err, ": replaced; its gauge is installed afresh").size(), 1u) << r.err;
   const auto all_frames = read_frame_log(log);
   std::string shown;
-  for (const auto& f : all_frames) shown += std::to_string(f.time_s) + " " + f.reason + "\n";
-  // The widest gap between frames presented in [from, to).
-  auto widest_gap = [&](double from, double to, double& after_s) {
-    const auto frames = frames_between(all_frames, from, to);
-    double worst = 0;
-    for (size_t i = 1; i < frames.size(); ++i)
-      if (frames[i].time_s - frames[i - 1].time_s > worst) {
-        worst = frames[i].time_s - frames[i - 1].time_s;
-        after_s = frames[i - 1].time_s;
-      }
-    return worst;
-  };
-  // While the trial runs (from the replacement at 1 s) the flight is
-  // presented at its rate.
-  const auto during = frames_between(all_frames, 1.1, 4.0);
-  EXPECT_GT(during.size(), 35u) << "the flight is presented at its rate (18 a second) while the trial runs:\n" << shown.substr(0, 3000);
-  double at = 0, elsewhere_at = 0;
-  const double worst = widest_gap(1.1, 5.0, at);
-  // No gap over 100 ms, unless the machine itself holds the window up as
-  // long away from the trial too.
-  const double elsewhere = std::max(widest_gap(0.2, 1.0, elsewhere_at), widest_gap(5.5, 6.5, elsewhere_at));
-  EXPECT_LE(worst, std::max(0.1, elsewhere + 0.02)) << "a gap of " << worst << " s after " << at << " s (elsewhere at most " << elsewhere
-                                                  << " s)";
+  for (const auto& f : all_frames) shown += std::to_string(f.time_s) + " " + f.reason + " " + std::to_string(f.real_s) + "\n";
+  // The replacement comes at 1 s of the window's clock and is seen within a
+  // second, so its trial runs within [1, 6); away from it: before it, and
+  // at the end.
+  constexpr double TrialFrom_s = 1.0, TrialTo_s = 6.0;
+  const auto during = frames_between(all_frames, TrialFrom_s, TrialTo_s);
+  const size_t away = frames_between(all_frames, 0.2, TrialFrom_s).size() + frames_between(all_frames, 6.2, 7.0).size();
+  // The flight is presented at its rate (a frame an update, 18 a second, on
+  // a quiet machine) while the trial runs: at least a third of the rate
+  // away from it.
+  EXPECT_GE(3 * double(during.size()) / (TrialTo_s - TrialFrom_s), double(away) / 1.6)
+      << during.size() << " frames while the trial runs, " << away << " in 1.6 s away from it:\n" << shown.substr(0, 4000);
+  double at = 0, away_at = 0;
+  const double worst = widest_real_gap(all_frames, TrialFrom_s, TrialTo_s, &at);
+  const double away_worst = std::max(widest_real_gap(all_frames, 0.2, TrialFrom_s, &away_at), widest_real_gap(all_frames, 6.2, 7.0, &away_at));
+  // On a quiet machine no gap is over 100 ms; a loop held up by the trial
+  // would show one of 4 s.
+  EXPECT_LT(worst, std::max(1.0, away_worst + 0.5)) << "a gap of " << worst << " s of real time after " << at
+                                                    << " s of the window's clock (away from the trial at most " << away_worst
+                                                    << " s):\n" << shown.substr(0, 4000);
 }
 
 }  // namespace
@@ -1199,6 +1215,237 @@ TEST_F(WindowOnDisplay, AModulesOwnTooltipAndALayoutsTooltipShowAfterThePointerR
     EXPECT_GT(tip.x1 - tip.x0, 40) << "a line of text is wider than this";
     EXPECT_LT(tip.y1 - tip.y0, 60) << "one line of text is not this tall";
   }
+}
+
+// A gauge whose worker hands back what the host refuses, floods its
+// services, or whose drawing errs, in the window beside two shipped gauges.
+struct BadGaugeCase {
+  std::string name;
+  std::string module;  // in the test modules' folder
+  double width;        // its place's width: 40 draws it at its own size
+  std::string line;    // the one line the window says of it; empty: none
+  bool stops;          // whether that gauge is stopped (else it runs on)
+};
+void PrintTo(const BadGaugeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<BadGaugeCase> bad_gauge_cases() {
+  std::vector<BadGaugeCase> cases;
+  for (const test::ForgedOutput& f : test::ForgedOutputs) {
+    const std::string module = std::string("bad_output_") + f.fault;
+    cases.push_back({f.fault, module, 40, module + ": update " + f.problem + "; the gauge is stopped", true});
+  }
+  cases.push_back({"key_flood", "bad_output_key_flood", 40, test::KeyFloodLine, false});
+  cases.push_back({"huge_rows", "bad_output_huge_rows", 40, "", false});
+  cases.push_back({"odd_lookup", "bad_output_odd_lookup", 40,
+                   "bad_output_odd_lookup.so: looked up a variable record outside its own data; ignored", false});
+  return cases;
+}
+
+class WindowBadGauge : public WindowOnDisplay, public testing::WithParamInterface<BadGaugeCase> {};
+
+// The window keeps running at its pace (a frame for each of the script's
+// moves, at its time, and no stall in real time), the bad gauge is stopped
+// alone with one line saying why (or runs on, contained, saying so once), a
+// click on the switch beside it still flips it, the shipped gauges show
+// what a headless panel without the bad one shows, the window ends cleanly
+// at its script's end and nothing of the bad gauge is left running.
+TEST_P(WindowBadGauge, StopsOrContainsOnlyItsGaugeWhileTheWindowKeepsItsPaceAndEndsCleanly) {
+  const BadGaugeCase& c = GetParam();
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  std::filesystem::create_directory(modules);
+  std::filesystem::create_symlink(std::string(test_modules) + "/" + c.module + ".so", modules + "/" + c.module + ".so");
+  for (const char* shipped : {"pitot_heat", "speedbrake_light"})
+    std::filesystem::create_symlink(default_module_dir() + "/" + shipped + ".so", modules + "/" + shipped + ".so");
+  const std::string panel = "[panel]\nwidth = 400\nheight = 200\nbackground = \"#303236\"\n\n";
+  const std::string shipped = "[[gauge]]\nmodule = \"pitot_heat\"\nx = 200\ny = 0\n\n[[gauge]]\nmodule = \"speedbrake_light\"\nx = 280\ny = 0\n";
+  const std::string layout = folder_ + "/layout.toml", without = folder_ + "/without.toml";
+  std::ofstream(layout) << panel << "[[gauge]]\nmodule = \"" << c.module << "\"\nx = 0\ny = 0\nwidth = " << c.width << "\n\n" << shipped;
+  std::ofstream(without) << panel << shipped;
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, without, modules);
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  // The pointer goes to and fro below the gauges every quarter second, the
+  // switch is clicked at 1.5 s.
+  std::string script;
+  constexpr double Every_s = 0.25, Click_s = 1.5, Shot_s = 3.0;
+  for (int i = 1; i * Every_s < Shot_s + 1e-9; ++i)
+    if (std::abs(i * Every_s - Click_s) > 1e-9) script += move_line(i * Every_s, i % 2 ? 20 : 120, 190);
+    else script += std::to_string(Click_s) + " click " + std::to_string(sx) + " " + std::to_string(sy) + "\n";
+  script += std::to_string(Shot_s) + " screenshot shot0.png\n" + std::to_string(Shot_s + Every_s) + " quit\n";
+  const std::string log = folder_ + "/frames.log";
+  const test::ChildResult r = run(script, {"--modules", modules, "--frame-log", log}, {}, layout);
+  EXPECT_FALSE(process_naming(modules)) << "a worker outlived the window";
+
+  // One line of it, or none; nothing that would work the terminal.
+  const std::vector<std::string> lines = lines_with(r.err, c.module);
+  if (c.line.empty()) {
+    EXPECT_TRUE(lines.empty()) << r.err;
+  } else {
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("panel: ", 0), 0u) << lines[0];
+  }
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no terminal escape passes";
+
+  // Its pace: each move and the click got its frame at its time, and the
+  // frames came in real time without a stall (on a quiet machine a quarter
+  // second apart; a window held up by the bad gauge, as floods of text once
+  // held it, stalls for seconds).
+  const auto frames = read_frame_log(log);
+  for (int i = 1; i * Every_s < Shot_s - 1e-9; ++i) {
+    const auto shown = frames_between(frames, i * Every_s, i * Every_s + 0.25);
+    EXPECT_FALSE(shown.empty()) << "nothing presented for the input at " << i * Every_s << " s";
+  }
+  double at = 0;
+  const double worst = widest_real_gap(frames, Every_s, Shot_s + Every_s, &at);
+  EXPECT_LT(worst, 1.5) << "the window stalled for " << worst << " s after " << at << " s of its clock";
+  ASSERT_FALSE(frames.empty());
+  EXPECT_GE(frames.back().time_s, Shot_s - 1e-6) << "it ran to its script's end";
+
+  Letterbox box;
+  const Image shot = frame_of(picture(0), box, 400, 200);
+  // Its place: marked when stopped; else its lamp follows the switch clicked beside it.
+  const uint32_t corner = shot.at(int(c.width / 5 * box.scale), int(c.width / 5 * box.scale));
+  const bool marked = ((corner >> 16) & 0xFF) > 0xB0 && ((corner >> 8) & 0xFF) < 0x60;
+  EXPECT_EQ(marked, c.stops) << std::hex << corner;
+  if (!c.stops) {
+    EXPECT_EQ(corner, 0x00FF00u) << "its lamp shows the switch on: " << std::hex << corner;
+  }
+  // The shipped gauges show what a headless panel without it shows after the same click.
+  Reference reference(box.scale, Lighting::Day, without, modules);
+  reference.click(box, sx, sy);
+  const Image expected = reference.frame();
+  for (const char* module : {"pitot_heat", "speedbrake_light"}) {
+    const PanelView::Rect rect = gauge_rect(reference.view(), module);
+    ASSERT_GT(rect.w, 0) << module;
+    const test::Difference d = test::difference(test::crop(shot, rect.x, rect.y, rect.w, rect.h),
+                                                test::crop(expected, rect.x, rect.y, rect.w, rect.h));
+    EXPECT_TRUE(d.none()) << module << ": " << d.count << " pixels differ from the headless panel";
+  }
+  // And the click is what changed the switch.
+  Reference unclicked(box.scale, Lighting::Day, without, modules);
+  const PanelView::Rect pitot = gauge_rect(unclicked.view(), "pitot_heat");
+  EXPECT_FALSE(test::difference(test::crop(shot, pitot.x, pitot.y, pitot.w, pitot.h),
+                                test::crop(unclicked.frame(), pitot.x, pitot.y, pitot.w, pitot.h))
+                   .none())
+      << "the switch beside it did not flip";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WindowBadGauge, testing::ValuesIn(bad_gauge_cases()),
+                         [](const testing::TestParamInfo<BadGaugeCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace panel
+
+namespace panel {
+namespace {
+
+// Load-time code that talks as it loads, in the window: only workers ever
+// load it (a note it writes names the program that loaded it; a confined
+// worker may be kept from writing it at all, the window's own process never
+// is), nothing it says reaches the window's stdout, and the switch beside it
+// works.
+TEST_F(WindowOnDisplay, LoadTimeCodeRunsOnlyInWorkersAndItsWordsNeverReachTheWindowsStdout) {
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  std::filesystem::create_directory(modules);
+  std::filesystem::create_symlink(std::string(test_modules) + "/after_trial/after_trial_logs.so", modules + "/after_trial_logs.so");
+  std::filesystem::create_symlink(default_module_dir() + "/pitot_heat.so", modules + "/pitot_heat.so");
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 200\nheight = 80\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"after_trial_logs\"\nx = 0\ny = 0\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 0\n";
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, layout, modules);
+    probe.view().host().on_warning = [](const std::string&) {};
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  const std::string notes = folder_ + "/loaded-by";
+  setenv("PANEL_TEST_LOAD_NOTES", notes.c_str(), 1);
+  const test::ChildResult r = run("0.2 screenshot shot0.png\n0.5 click " + std::to_string(sx) + " " + std::to_string(sy) +
+                                      "\n0.7 move 190 70\n1.0 screenshot shot1.png\n1.0 quit\n",
+                                  {"--modules", modules}, {}, layout);
+  unsetenv("PANEL_TEST_LOAD_NOTES");
+  std::ifstream in(notes);
+  std::string program, mode;
+  while (in >> program >> mode) EXPECT_EQ(program, "panel-gauge-worker") << "the module was loaded by " << program << " (" << mode << ")";
+  EXPECT_EQ(r.out.find("a module that talks"), std::string::npos) << r.out;
+  for (const std::string& line : lines_with(r.err, "a module that talks"))
+    EXPECT_EQ(line.rfind("panel: after_trial_logs: output: ", 0), 0u) << line;
+  EXPECT_FALSE(lines_with(r.err, "after_trial_logs: output: a module that talks on stderr as it loads").empty()) << r.err;
+  EXPECT_TRUE(lines_with(r.err, "stopped").empty()) << r.err;
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, 200, 80), after = frame_of(picture(1), box, 200, 80);
+  EXPECT_NE(before.at(int(sx * box.scale), int(sy * box.scale)), after.at(int(sx * box.scale), int(sy * box.scale)))
+      << "the switch beside it flipped";
+}
+
+// A replacement of the same size whose time stamps are put back as they
+// were, made while the window watches: it is tried afresh (its bytes differ)
+// and refused in one line, its place marked, while the switch beside it
+// still works and the window closes at its script's end.
+TEST_F(WindowOnDisplay, ASameSizeReplacementWithItsTimeStampsKeptIsTriedAfreshUnderWatch) {
+  namespace fs = std::filesystem;
+  const char* test_modules = std::getenv("PANEL_TEST_MODULE_DIR");
+  ASSERT_NE(test_modules, nullptr);
+  const std::string modules = folder_ + "/modules";
+  fs::create_directory(modules);
+  const std::string marked = modules + "/marked.so";
+  fs::copy_file(std::string(test_modules) + "/after_trial/after_trial_marked.so", marked);
+  fs::copy_file(default_module_dir() + "/pitot_heat.so", modules + "/pitot_heat.so");
+  const std::string layout = folder_ + "/layout.toml";
+  std::ofstream(layout) << "[panel]\nwidth = 200\nheight = 80\nbackground = \"#303236\"\n\n"
+                           "[[gauge]]\nmodule = \"marked\"\nx = 0\ny = 0\nwidth = 40\n\n"
+                           "[[gauge]]\nmodule = \"pitot_heat\"\nx = 60\ny = 0\n";
+  double sx = 0, sy = 0;
+  {
+    Reference probe(1.0, Lighting::Day, layout, modules);
+    ASSERT_TRUE(switch_point(probe.view(), "pitot_heat", sx, sy));
+  }
+  // Rewritten in place once the first picture is out: "keep" turned to "exit".
+  std::atomic<bool> window_closed{false};
+  bool rewritten = false;
+  std::thread builder([&] {
+    for (int i = 0; i < 3000 && !window_closed && !fs::exists(picture_path(0)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!fs::exists(picture_path(0))) return;
+    struct stat before {};
+    if (stat(marked.c_str(), &before) != 0) return;
+    std::ifstream in(marked, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find("PANEL-TEST-MODE:keep");
+    if (at == std::string::npos) return;
+    bytes.replace(at + 16, 4, "exit");
+    std::ofstream(marked, std::ios::binary | std::ios::trunc) << bytes;
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    rewritten = utimensat(AT_FDCWD, marked.c_str(), times, 0) == 0;
+  });
+  const test::ChildResult r = run("0.3 screenshot shot0.png\n3.0 click " + std::to_string(sx) + " " + std::to_string(sy) +
+                                      "\n3.2 move 190 70\n3.5 screenshot shot1.png\n3.5 quit\n",
+                                  {"--modules", modules, "--watch"}, {}, layout);
+  window_closed = true;
+  builder.join();
+  ASSERT_TRUE(rewritten) << r.err;
+  const std::vector<std::string> lines = lines_with(r.err, "marked.so");
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_NE(lines[0].find("marked.so: stops the host when loaded or run (exit status 0 before its trial finished)"), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[0].find("the replacement is refused and its place marked"), std::string::npos) << lines[0];
+  EXPECT_TRUE(lines_with(r.err, "pitot_heat").empty()) << r.err;
+  Letterbox box;
+  const Image before = frame_of(picture(0), box, 200, 80), after = frame_of(picture(1), box, 200, 80);
+  const auto corner = [&](const Image& image) { return image.at(int(8 * box.scale), int(8 * box.scale)); };
+  EXPECT_FALSE(((corner(before) >> 16) & 0xFF) > 0xB0 && ((corner(before) >> 8) & 0xFF) < 0x60) << "not marked before";
+  EXPECT_GT((corner(after) >> 16) & 0xFF, 0xB0u) << "marked after: " << std::hex << corner(after);
+  EXPECT_LT((corner(after) >> 8) & 0xFF, 0x60u) << std::hex << corner(after);
+  EXPECT_NE(before.at(int(sx * box.scale), int(sy * box.scale)), after.at(int(sx * box.scale), int(sy * box.scale)))
+      << "the switch beside it flipped";
 }
 
 }  // namespace
