@@ -27,6 +27,7 @@ PanelView::PanelView(Host& host, const PanelDesign& design, const std::string& m
     : host_(host), design_(design), contained_(contained), scale_(scale > 0 ? scale : 1.0) {
   if (std::string problem = module_folder_problem(module_dir); !problem.empty())
     throw ModuleError(one_line(module_dir) + ": " + problem);
+  module_dir_ = module_dir;
   // A design that states its size is told too large before any module loads.
   if (design_.width > 0 && design_.height > 0) check_picture_size();
   std::vector<std::string> missing;
@@ -138,7 +139,7 @@ void PanelView::set_lighting(Lighting lighting) {
   rebuild_surfaces();
 }
 
-void PanelView::rebuild_surfaces() {
+void PanelView::rebuild_surfaces(bool renderers) {
   if (background_) cairo_surface_destroy(background_);
   if (frame_) cairo_surface_destroy(frame_);
   const int w = frame_width(), h = frame_height();
@@ -157,8 +158,9 @@ void PanelView::rebuild_surfaces() {
     darken_for_night(dim, lighting_);
     cairo_destroy(dim);
   }
-  for (auto& p : placed_)
-    if (p->module) make_renderer(*p);
+  if (renderers)
+    for (auto& p : placed_)
+      if (p->module) make_renderer(*p);
   frame_valid_ = false;
 }
 

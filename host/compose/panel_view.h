@@ -120,6 +120,15 @@ class PanelView {
   bool reloads_pending() const { return !reloads_.empty(); }
   bool contained() const { return contained_; }
 
+  // The panel arranged afresh from another design (a layout edited, or read
+  // again from its file) while the flight goes on: a gauge whose module the
+  // new design still places (matched by module, in order) keeps running and
+  // moves, a new one is installed, one no longer placed is killed, and the
+  // panel's size, colour and background are the new design's. Throws
+  // LayoutError, changing nothing, when the new panel at this scale is too
+  // large a picture. Written in panel_view_rearrange.cpp.
+  void rearrange(const PanelDesign& design);
+
   struct Placed {
     GaugeSlot placement;
     std::string path;  // the module file
@@ -142,7 +151,7 @@ class PanelView {
   void draw_hotspots(cairo_t* cr) const;
 
  private:
-  void rebuild_surfaces();
+  void rebuild_surfaces(bool renderers = true);  // renderers: every gauge's bitmaps prepared again too
   void check_picture_size() const;  // throws LayoutError
   void make_renderer(Placed& p);
   // Where a gauge stands and how large, from its slot and its module.
@@ -157,6 +166,7 @@ class PanelView {
   Host& host_;
   PanelDesign design_;
   bool contained_ = false;
+  std::string module_dir_;  // where a rearranged design's new modules are found
   bool frame_deadline_ = false;
   double scale_ = 1.0;
   Lighting lighting_ = Lighting::Day;
