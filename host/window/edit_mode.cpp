@@ -120,6 +120,13 @@ EditMode::EditMode(const std::string& layout_path, const std::string& module_dir
     unavailable_ = "the panel has no layout file to edit (give one: --edit FILE)";
     return;
   }
+  // Only --edit makes a file that is not there yet: otherwise the panel's
+  // loading says that it is missing.
+  std::error_code ec;
+  if (!required && !std::filesystem::exists(layout_path_, ec)) {
+    unavailable_ = layout_path_ + ": no such file";
+    return;
+  }
   EditMeasures measures;
   measures.module = [this](std::string_view module) { return proportions(module); };
   measures.label_width = [](std::string_view text, double size) { return painted_label_width(text, size); };

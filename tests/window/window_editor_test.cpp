@@ -261,6 +261,11 @@ const EditCase EditCases[] = {
               "1.8 key Ctrl+Z\n1.9 key Ctrl+Shift+Z\n";
      },
      "-36: y = 200\n+36: y = 250\n"},
+    {"APlateAddedAtThePointerThenResizedByItsCorner",
+     [](const GaugeBox&, const GaugeBox&, const GaugeBox&) -> std::string {
+       return "1 button snap-items\n1 move 300 280\n1.1 key P\n1.3 click 310 290\n" + drag(1.5, 420, 340, 440, 350);
+     },
+     "+15: [[shape]]\n+16: kind = \"rect\"\n+17: x = 300\n+18: y = 280\n+19: width = 140\n+20: height = 70\n+21: colour = \"#3a3d42\"\n+22: \n"},
     {"ALabelsTextTypedInItsField",
      [](const GaugeBox&, const GaugeBox&, const GaugeBox&) -> std::string { return std::string("1 click 45 245\n1.2 field text ENGINE START\n"); },
      "-16: text = \"ENGINES\"\n+16: text = \"ENGINE START\"\n"},

@@ -408,6 +408,35 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptErrorCase{"1 quit now", "s.txt:1: 'quit' takes nothing"}),
     [](const auto& info) { return name_of(info.param); });
 
+TEST(Script, TheEditorsStepsCarryTheirNamesValuesAndHeldModifiers) {
+  const auto steps = parse_input_script(
+      "1 click 10 20 Shift\n"
+      "2 press 5 6 Ctrl+Shift\n"
+      "3 field text  ENGINE   START \n"
+      "4 field height\n"
+      "5 button align-left\n"
+      "6 palette voltmeter\n"
+      "7 key Ctrl+Shift+Z\n",
+      "edit.script");
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps[0].kind, ScriptStep::Kind::Press);
+  EXPECT_EQ(steps[0].modifiers, KMOD_LSHIFT);
+  EXPECT_EQ(steps[1].kind, ScriptStep::Kind::Release);
+  EXPECT_EQ(steps[1].modifiers, 0);
+  EXPECT_EQ(steps[2].modifiers, KMOD_LCTRL | KMOD_LSHIFT);
+  EXPECT_EQ(steps[3].kind, ScriptStep::Kind::Field);
+  EXPECT_EQ(steps[3].name, "text");
+  EXPECT_EQ(steps[3].value, "ENGINE START");
+  EXPECT_EQ(steps[4].name, "height");
+  EXPECT_EQ(steps[4].value, "");
+  EXPECT_EQ(steps[5].kind, ScriptStep::Kind::Button);
+  EXPECT_EQ(steps[5].name, "align-left");
+  EXPECT_EQ(steps[6].kind, ScriptStep::Kind::Palette);
+  EXPECT_EQ(steps[6].name, "voltmeter");
+  EXPECT_EQ(steps[7].key, SDLK_z);
+  EXPECT_EQ(steps[7].modifiers, KMOD_LCTRL | KMOD_LSHIFT);
+}
+
 TEST(Script, AFileThatCannotBeReadIsNamed) {
   const std::string folder = test::new_temp_folder();
   mkfifo((folder + "/fifo.script").c_str(), 0600);
