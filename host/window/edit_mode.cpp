@@ -160,8 +160,12 @@ std::optional<ModuleProportions> EditMode::proportions(std::string_view module) 
         return m;
       }
   if (auto it = proportions_.find(module); it != proportions_.end()) return it->second;
+  if (unknown_.count(module)) return std::nullopt;
   const std::string path = resolve_module(std::string(module), module_dir_);
-  if (!regular_file_problem(path).empty()) return std::nullopt;
+  if (!regular_file_problem(path).empty()) {
+    unknown_.insert(std::string(module));
+    return std::nullopt;
+  }
   try {
     const std::unique_ptr<DescribedModule> m = open_described_module(path);
     const frame::Size bg = m->background_size();
@@ -169,6 +173,7 @@ std::optional<ModuleProportions> EditMode::proportions(std::string_view module) 
     proportions_[std::string(module)] = p;
     return p;
   } catch (const ModuleError&) {
+    unknown_.insert(std::string(module));
     return std::nullopt;
   }
 }

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,7 @@ class EditMode {
   char label_text_[256] = {};
 
   std::map<std::string, ModuleProportions, std::less<>> proportions_;
+  std::set<std::string, std::less<>> unknown_;  // modules not found or refused: sized by the defaults
   std::vector<std::string> found_;
   bool found_read_ = false;
 

@@ -116,8 +116,9 @@ void EditMode::draw_window() {
   section("Panel");
   const Layout& l = editing_->layout();
   double v = 0;
+  const double panel_height = l.height;
   if (number_field("width##panel", l.width, v)) set_field("panel-width", std::to_string(v));
-  if (number_field("height##panel", l.height, v)) set_field("panel-height", std::to_string(v));
+  if (number_field("height##panel", panel_height, v)) set_field("panel-height", std::to_string(v));
 
   section("Selection");
   const std::vector<ItemRef>& sel = editing_->selection();
@@ -127,7 +128,8 @@ void EditMode::draw_window() {
     const Box b = editing_->box(item);
     ImGui::TextUnformatted(editing_->describe(item).c_str());
     if (item.kind == ItemKind::Gauge) {
-      const GaugePlacement& g = l.gauges[item.index];
+      // Copies: a value typed below changes the layout these come from.
+      const GaugePlacement g = l.gauges[item.index];
       char module[128];
       std::snprintf(module, sizeof module, "%s", g.module.c_str());
       ImGui::SetNextItemWidth(180);
@@ -135,7 +137,7 @@ void EditMode::draw_window() {
       if (ImGui::IsItemDeactivatedAfterEdit()) set_field("module", module);
     }
     if (item.kind == ItemKind::Label) {
-      const PanelLabel& label = l.labels[item.index];
+      const PanelLabel label = l.labels[item.index];
       char text[256];
       std::snprintf(text, sizeof text, "%s", label.text.c_str());
       ImGui::SetNextItemWidth(180);
@@ -149,7 +151,8 @@ void EditMode::draw_window() {
       if (number_field("y", b.y, v)) set_field("y", std::to_string(v));
       if (number_field("width", b.width, v)) set_field("width", std::to_string(v));
       if (number_field("height", b.height, v)) set_field("height", std::to_string(v));
-      if (item.kind == ItemKind::Gauge && l.gauges[item.index].height) {
+      if (item.kind == ItemKind::Gauge && item.index < editing_->layout().gauges.size() &&
+          editing_->layout().gauges[item.index].height) {
         ImGui::SameLine();
         if (ImGui::SmallButton("auto")) set_field("height", "auto");
       }
