@@ -231,6 +231,7 @@ void EditMode::toggle() {
       rearrange();
     }
     pointer_ = Pointer::Idle;
+    drag_due_ = false;
     palette_drag_.reset();
     guides_.clear();
   }
@@ -280,21 +281,27 @@ void EditMode::move(double px, double py) {
   pointer_y_ = py;
   pointer_known_ = true;
   if (!active_ || !editing_) return;
-  switch (pointer_) {
-    case Pointer::Pressed:
-    case Pointer::Moving:
-      pointer_ = Pointer::Moving;
-      outcome(editing_->drag_move(px - press_x_, py - press_y_, snapping_));
-      break;
-    case Pointer::Resizing: outcome(editing_->drag_resize(resizing_, corner_, px - press_x_, py - press_y_, snapping_)); break;
-    default: break;
-  }
+  if (pointer_ == Pointer::Pressed) pointer_ = Pointer::Moving;
+  // Taken once a frame, however many motions arrive in it.
+  drag_due_ = pointer_ == Pointer::Moving || pointer_ == Pointer::Resizing;
+}
+
+void EditMode::apply_pending() {
+  if (!drag_due_ || !editing_) return;
+  drag_due_ = false;
+  const double dx = pointer_x_ - press_x_, dy = pointer_y_ - press_y_;
+  if (pointer_ == Pointer::Moving) outcome(editing_->drag_move(dx, dy, snapping_));
+  else if (pointer_ == Pointer::Resizing) outcome(editing_->drag_resize(resizing_, corner_, dx, dy, snapping_));
 }
 
 void EditMode::release(double px, double py) {
   pointer_x_ = px;
   pointer_y_ = py;
   if (!editing_) return;
+  if (pointer_ == Pointer::Moving || pointer_ == Pointer::Resizing) {
+    drag_due_ = true;
+    apply_pending();
+  }
   if (palette_drag_) {
     const std::string module = *palette_drag_;
     palette_drag_.reset();
@@ -373,6 +380,7 @@ bool EditMode::key(SDL_Keycode key, uint16_t modifiers) {
       if (!editing_->dragging()) return false;
       editing_->cancel_drag();
       pointer_ = Pointer::Idle;
+      drag_due_ = false;
       guides_.clear();
       rearrange();
       return true;
@@ -585,6 +593,7 @@ void EditMode::look_at_file() {
   if (editing_->dragging()) {
     editing_->cancel_drag();
     pointer_ = Pointer::Idle;
+    drag_due_ = false;
   }
   try {
     if (!editing_->reload()) return;
@@ -599,6 +608,7 @@ void EditMode::look_at_file() {
 
 void EditMode::frame(ImDrawList* list, const ToWindow& to_window) {
   look_at_file();
+  apply_pending();
   handle_reach_ = HandleReach / std::max(1e-6, to_window.scale);
   if (active_ && editing_) {
     draw_outlines(list, to_window);

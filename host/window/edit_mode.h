@@ -63,6 +63,8 @@ class EditMode {
   bool dragging_anything() const { return pointer_ != Pointer::Idle || palette_drag_.has_value(); }
   // A key while active: true when the editor took it.
   bool key(SDL_Keycode key, uint16_t modifiers);
+  // The drag's latest position taken (once a frame, before the panel is drawn).
+  void apply_pending();
 
   // Each frame: the file looked at (with --watch), the outlines drawn into
   // `list` through `to_window` (panel pixels to the list's coordinates), and
@@ -120,6 +122,7 @@ class EditMode {
   Pointer pointer_ = Pointer::Idle;
   double press_x_ = 0, press_y_ = 0, pointer_x_ = -1, pointer_y_ = -1;
   bool pointer_known_ = false;
+  bool drag_due_ = false;  // the pointer moved in a drag since the drag was last taken
   ItemRef resizing_{};
   Corner corner_ = Corner::BottomRight;
   double handle_reach_ = 6;  // a corner handle's reach, panel pixels

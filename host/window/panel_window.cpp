@@ -614,6 +614,7 @@ void PanelWindow::log_frame(const char* reason) {
 
 void PanelWindow::present_if_changed() {
   init_overlay_renderer();
+  edit_->apply_pending();
   const std::vector<PanelView::Rect> dirty = session_->view().draw();
   const std::vector<PanelView::Rect>& changed = presented_.prepare(session_->view(), dirty, controls_.hotspots);
 
