@@ -483,7 +483,7 @@ void PanelWindow::update_pointer() {
   const bool on_panel = !on_imgui && pointer_on_frame(fx, fy);
   const PanelView& view = session_->view();
   if (on_imgui) cursors_->show_system(system_cursor_for(ImGui::GetMouseCursor()));
-  else cursors_->show_gauge_cursor(on_panel ? view.cursor_at(fx, fy) : frame::Cursor::None);
+  else cursors_->show_gauge_cursor(on_panel && !edit_->active() ? view.cursor_at(fx, fy) : frame::Cursor::None);
 
   // Tooltips wait on the window's clock, like everything else the window times.
   const double now = clock_.step_time_s();
