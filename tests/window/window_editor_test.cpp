@@ -5,6 +5,7 @@
 // the file loaded afresh draws, pixel for pixel, the panel the window showed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -336,6 +337,14 @@ TEST_F(WindowEditor, EditingAMissingFileStartsEmptyAndMakesItOnTheFirstSave) {
   EXPECT_EQ(l.gauges[0].module, "voltmeter");
   EXPECT_EQ(l.gauges[0].x, 100);
   expect_drawn_as(shot(0), fresh);
+}
+
+TEST_F(WindowEditor, EditingAFileThatIsNoLayoutIsRefusedInOneLine) {
+  std::ofstream(layout_) << "[panel]\nwidth = 5\n";
+  const test::ChildResult r = run("1 quit\n", {"--edit", layout_}, false);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find(layout_), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST_F(WindowEditor, SaveAsWritesANewFileAndLeavesTheOriginal) {
