@@ -195,7 +195,7 @@ bool EditMode::unsaved() const {
 }
 
 void EditMode::tell(const std::string& message) {
-  std::fprintf(stderr, "panel: %s\n", one_line(message).c_str());
+  if (!scripted_) std::fprintf(stderr, "panel: %s\n", one_line(message).c_str());
   message_ = message;
   message_is_problem_ = true;
 }

@@ -89,6 +89,10 @@ class EditMode {
   // release over the panel places it there.
   std::string take_from_palette(const std::string& module);
 
+  // While a script's step runs, what the editor refuses is not told on
+  // stderr by the editor: the window tells it with the script's line.
+  void set_scripted(bool on) { scripted_ = on; }
+
   // The names the scripts may use, for the help text.
   static std::vector<std::string> field_names();
   static std::vector<std::string> button_names();
@@ -118,6 +122,7 @@ class EditMode {
   std::vector<Guide> guides_;
   std::string message_;     // the last refusal or notice, shown in the editor's window
   bool message_is_problem_ = false;
+  bool scripted_ = false;
 
   Pointer pointer_ = Pointer::Idle;
   double press_x_ = 0, press_y_ = 0, pointer_x_ = -1, pointer_y_ = -1;

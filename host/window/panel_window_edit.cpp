@@ -72,13 +72,15 @@ bool PanelWindow::edit_event(const SDL_Event& e) {
 
 void PanelWindow::edit_step(const ScriptStep& s) {
   std::string problem;
+  edit_->set_scripted(true);
   switch (s.kind) {
     case ScriptStep::Kind::Field: problem = edit_->set_field(s.name, s.value); break;
     case ScriptStep::Kind::Button: problem = edit_->press_button(s.name); break;
     case ScriptStep::Kind::Palette: problem = edit_->take_from_palette(s.name); break;
-    default: return;
+    default: break;
   }
-  // What the editor refused is told with the script's line.
+  edit_->set_scripted(false);
+  // What the editor refused is told with the script's line, once.
   if (!problem.empty()) std::fprintf(stderr, "panel: script line %d: %s\n", s.line, one_line(problem).c_str());
   settle_frames_ = 3;
   if (!*present_reason_) present_reason_ = "input";

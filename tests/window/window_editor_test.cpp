@@ -308,6 +308,12 @@ TEST_F(WindowEditor, AnEditTheLayoutWouldRefuseIsRefusedAsItIsMadeInOneLine) {
   size_t lines = 0;
   for (size_t at = 0; (at = r.err.find("panel: script line", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 2u) << r.err;
+  // Each refusal is told once, in one line.
+  for (const std::string says : {"x lies off the panel", "width must lie"}) {
+    size_t told = 0;
+    for (size_t at = 0; (at = r.err.find(says, at)) != std::string::npos; ++at) ++told;
+    EXPECT_EQ(told, 1u) << says << "\n" << r.err;
+  }
 }
 
 TEST_F(WindowEditor, LeavingWithUnsavedEditsAsksAndStayingKeepsThemUntilSaved) {
