@@ -95,6 +95,11 @@ inline constexpr const char* WindowKeyHelp =
     "  Ctrl+S Ctrl+Shift+S   save in place (atomically), save under a new name\n"
     "  Esc          during a drag puts it back; leaving with unsaved edits asks first\n"
     "Scripts (--script) drive the editor too: 'click X Y Shift', 'key Ctrl+Shift+Z', 'field NAME VALUE',\n"
-    "  'button NAME' and 'palette MODULE' (see host/window/input_script.h for the names).\n";
+    "  'button NAME' and 'palette MODULE' (takes the module; the next release over the panel places it).\n"
+    "  Fields: x y width height (\"auto\": the module's proportions) module text size grid panel-width\n"
+    "    panel-height label-text save-as (saves under the name given)\n"
+    "  Buttons: edit fold save undo redo delete select-all align-left align-centre-x align-right align-top\n"
+    "    align-centre-y align-bottom distribute-horizontally distribute-vertically add-label add-plate\n"
+    "    snap-grid snap-items, and save-and-leave leave stay for the question asked before leaving\n";
 
 }  // namespace panel

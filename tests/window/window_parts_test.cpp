@@ -15,6 +15,7 @@
 #include "frame/help_ids.h"
 #include "host/aircraft/tokens.h"
 #include "host/compose/panel_session.h"
+#include "host/window/edit_mode.h"
 #include "host/window/fixed_step_clock.h"
 #include "host/window/hover_timer.h"
 #include "host/window/input_script.h"
@@ -239,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Keys, TheHelpTextNamesEveryBoundKey) {
   const std::string help = WindowKeyHelp;
   for (const KeyBinding& b : key_bindings()) EXPECT_NE(help.find(b.help_name), std::string::npos) << b.help_name;
+}
+
+TEST(Keys, TheHelpTextNamesEveryFieldAndButtonOfTheEditorThatScriptsUse) {
+  const std::string help = WindowKeyHelp;
+  for (const std::string& name : EditMode::field_names()) EXPECT_NE(help.find(" " + name), std::string::npos) << name;
+  for (const std::string& name : EditMode::button_names()) EXPECT_NE(help.find(" " + name), std::string::npos) << name;
 }
 
 TEST(Keys, EveryActionHasAKey) {
