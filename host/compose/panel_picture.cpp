@@ -46,6 +46,7 @@ void blit(cairo_surface_t* target, cairo_surface_t* source, const cairo_rectangl
 
 PanelPicture::PanelPicture(RunningPanel& panel, PictureOptions options) : panel_(panel), options_(std::move(options)) {
   if (!(options_.scale > 0)) options_.scale = 1.0;
+  arrangement_ = panel_.arrangement();
   choose_gauges();
   lay_out();
 }
@@ -55,9 +56,9 @@ PanelPicture::~PanelPicture() {
   if (frame_) cairo_surface_destroy(frame_);
 }
 
-void PanelPicture::choose_gauges() {
+void PanelPicture::choose_gauges(bool strict) {
   shown_.clear();
-  for (const std::string& name : options_.gauges) {
+  for (const std::string& name : strict ? options_.gauges : std::vector<std::string>{}) {
     const bool found = std::any_of(panel_.gauges().begin(), panel_.gauges().end(), [&](const auto& p) {
       return p->placement.module == name || std::filesystem::path(p->path).stem() == name;
     });
@@ -178,7 +179,15 @@ void PanelPicture::to_panel(double x, double y, double& px, double& py) const {
   py = (y + origin_y_) / options_.scale;
 }
 
+void PanelPicture::follow_panel() {
+  if (current()) return;
+  arrangement_ = panel_.arrangement();
+  choose_gauges(false);
+  lay_out();
+}
+
 uint64_t PanelPicture::drawn_version(const PlacedGauge& gauge) const {
+  if (!current()) return UINT64_MAX;
   for (size_t i = 0; i < shown_.size(); ++i)
     if (shown_[i] == &gauge) return state_[i]->drawn_version;
   return UINT64_MAX;
@@ -292,6 +301,7 @@ std::vector<PanelPicture::Rect> PanelPicture::changed_since(uint64_t version) co
 }
 
 std::vector<PanelPicture::Rect> PanelPicture::draw(bool everything) {
+  follow_panel();
   if (stale()) {
     // A gauge was given a new module: its place may have another size.
     choose_gauges();
@@ -368,6 +378,7 @@ void PanelPicture::copy_rgba(const Rect& r, uint8_t* out, size_t stride) const {
 const PlacedGauge* PanelPicture::gauge_at(double x, double y, double& gx, double& gy) const {
   double px = 0, py = 0;
   to_panel(x, y, px, py);
+  if (!current()) return nullptr;
   for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
     const PlacedGauge& p = **it;
     if (px < p.x || py < p.y || px >= p.x + p.width || py >= p.y + p.height) continue;
@@ -406,6 +417,7 @@ std::string PanelPicture::tooltip_at(double x, double y) const {
 }
 
 void PanelPicture::draw_hotspots(cairo_t* cr) const {
+  if (!current()) return;
   const double s = options_.scale;
   cairo_save(cr);
   cairo_set_line_width(cr, 1.0);

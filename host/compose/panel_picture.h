@@ -119,9 +119,15 @@ class PanelPicture {
   // user space is the frame's device pixels (a gauge maker's view).
   void draw_hotspots(cairo_t* cr) const;
 
+  // Lays the picture out afresh after the running panel was rearranged (its
+  // gauges chosen again: a named gauge no longer placed drops out). draw()
+  // does it first; until then the picture finds no gauge under a point.
+  void follow_panel();
+
  private:
   struct Shown;
-  void choose_gauges();
+  bool current() const { return arrangement_ == panel_.arrangement(); }
+  void choose_gauges(bool strict = true);  // strict: a named gauge not on the panel is refused
   void lay_out();  // the area, the background, the frame and every gauge's layers
   void check_size(double scale) const;  // throws LayoutError
   bool stale() const;
@@ -141,6 +147,7 @@ class PanelPicture {
   cairo_surface_t* frame_ = nullptr;
   bool frame_valid_ = false;
   uint64_t frame_version_ = 0;
+  uint64_t arrangement_ = 0;  // the panel's arrangement the gauges shown were chosen from
   uint64_t whole_since_ = 0;  // the first version after which the history is complete
   std::deque<std::pair<uint64_t, std::vector<Rect>>> history_;
 };

@@ -10,8 +10,9 @@ namespace panel {
 
 PanelSession::PanelSession(const PanelSessionOptions& options) {
   const std::string dir = options.module_dir.empty() ? default_module_dir() : options.module_dir;
-  PanelDesign design =
-      options.layout_path.empty() ? default_panel_design(dir) : design_from_layout(load_layout(options.layout_path));
+  PanelDesign design = options.layout              ? design_from_layout(*options.layout)
+                       : options.layout_path.empty() ? default_panel_design(dir)
+                                                     : design_from_layout(load_layout(options.layout_path));
   if (!options.scenario_path.empty()) scenario_ = load_scenario(options.scenario_path);
   host_ = std::make_unique<Host>(with_panel_behaviour(options.make_source ? options.make_source() : make_simulated_aircraft()));
   host_->on_warning = options.on_warning;

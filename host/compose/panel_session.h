@@ -22,6 +22,7 @@ namespace panel {
 struct PanelSessionOptions {
   std::string module_dir{};     // empty: the default module folder
   std::string layout_path{};    // empty: the default layout (or every module in rows)
+  std::optional<Layout> layout{};  // given: this layout, already read (the layout editor's), instead of layout_path's file
   std::string scenario_path{};  // empty: no scenario
   double scale = 1.0;
   Lighting lighting = Lighting::Day;

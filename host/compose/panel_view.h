@@ -52,6 +52,11 @@ class PanelView {
   int finish_reloads() { return panel_->finish_reloads(); }
   bool reloads_pending() const { return panel_->reloads_pending(); }
   bool contained() const { return panel_->contained(); }
+  // Arranged afresh (RunningPanel::rearrange) at this picture's scale, the picture following at once.
+  void rearrange(const PanelDesign& design) {
+    panel_->rearrange(design, picture_->scale());
+    picture_->follow_panel();
+  }
 
   // The picture's: device pixels of its frame.
   void set_scale(double scale) { picture_->set_scale(scale); }

@@ -20,7 +20,7 @@ std::string picture_size_problem(double width_px, double height_px) {
 }
 
 RunningPanel::RunningPanel(Host& host, const PanelDesign& design, const std::string& module_dir, bool contained)
-    : host_(host), design_(design), contained_(contained) {
+    : host_(host), design_(design), module_dir_(module_dir), contained_(contained) {
   if (std::string problem = module_folder_problem(module_dir); !problem.empty())
     throw ModuleError(one_line(module_dir) + ": " + problem);
   std::vector<std::string> missing;

@@ -150,6 +150,18 @@ class RunningPanel {
   int finish_reloads();
   bool reloads_pending() const { return !reloads_.empty(); }
 
+  // The panel arranged afresh from another design (a layout edited, or read
+  // again from its file) while the flight goes on: a gauge whose module the
+  // new design still places (matched by module, in order) keeps running and
+  // moves, a new one is installed, one no longer placed is killed, and the
+  // panel's size, colour and background are the new design's. Throws
+  // LayoutError, changing nothing, when the new panel at `scale` is too
+  // large a picture. Every picture lays itself out afresh at its next draw.
+  // Written in panel_rearrange.cpp.
+  void rearrange(const PanelDesign& design, double scale);
+  // Grows with each rearrangement: a picture's gauges and places are stale.
+  uint64_t arrangement() const { return arrangement_; }
+
  private:
   // Where a gauge stands and how large, from its slot and its module.
   void place(PlacedGauge& p) const;
@@ -160,8 +172,10 @@ class RunningPanel {
 
   Host& host_;
   PanelDesign design_;
+  std::string module_dir_;  // where a rearranged design's new modules are found
   bool contained_ = false;
   bool frame_deadline_ = false;
+  uint64_t arrangement_ = 0;
   std::vector<std::unique_ptr<PlacedGauge>> placed_;
   // The button held, its target the index of the gauge pressed.
   HeldPress held_;

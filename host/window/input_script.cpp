@@ -107,6 +107,12 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
         throw fail("'" + w[first] + " " + w[first + 1] + "' is not a point in panel pixels");
       s.has_point = true;
     };
+    // Modifier keys held with a press: "Shift", "Ctrl+Shift".
+    auto held = [&](size_t at) {
+      SDL_Keycode key = SDLK_UNKNOWN;
+      if (!parse_key_name(w[at] + "+a", key, s.modifiers) || s.modifiers == 0)
+        throw fail("'" + w[at] + "' is not a modifier key (Shift, Ctrl, Alt, joined by +)");
+    };
     auto expect_args = [&](size_t n, const char* what) {
       if (args != n) throw fail("'" + action + "' takes " + what);
     };
@@ -115,16 +121,18 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
       s.kind = ScriptStep::Kind::Move;
       point(2);
     } else if (action == "press") {
-      if (args != 0 && args != 2) throw fail("'press' takes nothing or a point X Y");
+      if (args != 0 && args != 2 && args != 3) throw fail("'press' takes nothing, or a point X Y and modifier keys held");
       s.kind = ScriptStep::Kind::Press;
-      if (args == 2) point(2);
+      if (args >= 2) point(2);
+      if (args == 3) held(4);
     } else if (action == "release") {
       expect_args(0, "nothing");
       s.kind = ScriptStep::Kind::Release;
     } else if (action == "click") {
-      expect_args(2, "a point X Y");
+      if (args != 2 && args != 3) throw fail("'click' takes a point X Y and modifier keys held");
       s.kind = ScriptStep::Kind::Press;
       point(2);
+      if (args == 3) held(4);
       steps.push_back(s);
       ScriptStep up;
       up.kind = ScriptStep::Kind::Release;
@@ -154,8 +162,19 @@ std::vector<ScriptStep> parse_input_script(std::string_view text, const std::str
     } else if (action == "quit") {
       expect_args(0, "nothing");
       s.kind = ScriptStep::Kind::Quit;
+    } else if (action == "field") {
+      if (args < 1) throw fail("'field' takes a field's name and the value typed");
+      s.kind = ScriptStep::Kind::Field;
+      s.name = w[2];
+      for (size_t i = 3; i < w.size(); ++i) s.value += (i > 3 ? " " : "") + w[i];
+    } else if (action == "button" || action == "palette") {
+      expect_args(1, action == "button" ? "a button's name" : "a module's name");
+      s.kind = action == "button" ? ScriptStep::Kind::Button : ScriptStep::Kind::Palette;
+      s.name = w[2];
     } else {
-      throw fail("'" + w[1] + "' is not an action (move, press, release, click, key, resize, expose, screenshot, quit)");
+      throw fail("'" + w[1] +
+                 "' is not an action (move, press, release, click, key, resize, expose, screenshot, quit, field, button, "
+                 "palette)");
     }
     steps.push_back(s);
   }

@@ -21,13 +21,18 @@ inline constexpr const char* InputScriptHelp =
     "(18 updates a second, so an action lands on the same update however fast the machine draws); '#' starts a comment.\n"
     "  move X Y          the pointer to panel pixel (X, Y)\n"
     "  press [X Y]       the left button down (at the point, when given)\n"
+    "  press X Y MODS    the same with modifier keys held: Shift, Ctrl, Alt, Shift+Ctrl, ... (a Shift-click)\n"
     "  release           the left button up\n"
-    "  click X Y         move there, press, and release one update later\n"
+    "  click X Y [MODS]  move there, press (with MODS held, when given), and release one update later\n"
     "  key NAME          a key pressed and let go: N, Space, F12, Tab, Esc, Ctrl+Q, ...\n"
     "  resize W H        the window to W x H screen points, as a user dragging its edge (1 to 8192 on a side)\n"
     "  expose            the window told that its pixels were lost, as when uncovered\n"
     "  screenshot FILE   the window's frame as presented, to a PNG\n"
-    "  quit              closes the window\n"
+    "  quit              closes the window (without asking about unsaved edits)\n"
+    "  field NAME VALUE  the layout editor: VALUE (the rest of the line) typed into its field NAME, as Enter does\n"
+    "  button NAME       the layout editor: its button NAME pressed\n"
+    "  palette MODULE    the layout editor: MODULE taken from its palette; the next release over the panel places it\n"
+    "  (the editor's fields and buttons: below the window's keys)\n"
     "For example:  0.5 click 120 80\n              2 screenshot after.png\n              2.1 quit";
 
 class ScriptError : public std::runtime_error {
@@ -36,14 +41,15 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptStep {
-  enum class Kind { Move, Press, Release, Key, Resize, Expose, Screenshot, Quit };
+  enum class Kind { Move, Press, Release, Key, Resize, Expose, Screenshot, Quit, Field, Button, Palette };
   double time_s = 0;
   Kind kind = Kind::Quit;
   bool has_point = false;
   double x = 0, y = 0;          // panel pixels (Move, and Press with a point); screen points (Resize)
   SDL_Keycode key = SDLK_UNKNOWN;
-  uint16_t modifiers = 0;       // SDL modifier bits held with the key
+  uint16_t modifiers = 0;       // SDL modifier bits held with the key (or the press)
   std::string path;             // Screenshot
+  std::string name, value;      // Field (name, value), Button (name), Palette (the module, in name)
   int line = 0;                 // where the step was written
 };
 

@@ -31,6 +31,7 @@ constexpr KeyBinding Bindings[] = {
     {SDLK_TAB, false, ToggleInspector, "Tab"},
     {SDLK_i, false, ToggleInspector, "I"},
     {SDLK_h, false, ToggleHotspots, "H"},
+    {SDLK_e, false, ToggleEdit, "E"},
     {SDLK_LEFTBRACKET, false, FloodDown, "["},
     {SDLK_RIGHTBRACKET, false, FloodUp, "]"},
     {SDLK_ESCAPE, false, Escape, "Esc"},

@@ -24,6 +24,7 @@ enum class WindowAction {
   Screenshot,
   ToggleInspector,
   ToggleHotspots,
+  ToggleEdit,  // the layout editor on or off (host/window/edit_mode.h)
   FloodDown,  // the panel's flood light a step dimmer
   FloodUp,    // a step brighter
   Escape,  // leaves full screen, otherwise quits

@@ -104,11 +104,15 @@ PanelWindow::PanelWindow(const WindowOptions& options, std::vector<ScriptStep> s
   controls_.night = options.night;
   controls_.flood = options.night_flood;
   controls_.inspector = options.inspector;
+  edit_ = make_edit_mode(options);
   // Listening from the start: what is said while the panel loads reaches the inspector too.
-  session_ = std::make_unique<PanelSession>(session_options(options, [this](const std::string& message) {
+  PanelSessionOptions panel = session_options(options, [this](const std::string& message) {
     std::fprintf(stderr, "panel: %s\n", message.c_str());
     warnings_.push_back(message);
-  }));
+  });
+  panel.layout = edit_->starting_layout();
+  session_ = std::make_unique<PanelSession>(panel);
+  edit_->attach(*session_);
   if (options.start_at_s > 0) session_->run_until(options.start_at_s, 1.0 / UpdatesPerSecond);
   if (!options.frame_log_path.empty()) {
     std::string problem;
@@ -271,6 +275,7 @@ void PanelWindow::handle_event(const SDL_Event& e) {
       break;
     default: break;
   }
+  if (edit_event(e)) return;
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
@@ -351,6 +356,11 @@ void PanelWindow::perform(WindowAction action) {
     case WindowAction::Screenshot: panel_picture_due_ = true; break;
     case WindowAction::ToggleInspector: controls_.inspector = !controls_.inspector; break;
     case WindowAction::ToggleHotspots: controls_.hotspots = !controls_.hotspots; break;
+    case WindowAction::ToggleEdit:
+      if (pressed_on_panel_) session_->view().release();
+      pressed_on_panel_ = false;
+      edit_->toggle();
+      break;
     case WindowAction::FloodDown:
     case WindowAction::FloodUp: controls_.flood = step_flood(controls_.flood, action == WindowAction::FloodUp ? +1 : -1); break;
     case WindowAction::Escape:
@@ -393,7 +403,10 @@ void PanelWindow::dispatch_script(double until_s) {
         e.button.clicks = 1;
         e.button.x = int(std::lround(pointer_x_));
         e.button.y = int(std::lround(pointer_y_));
+        // Modifier keys the script holds with the press (Shift-click).
+        if (s.modifiers) SDL_SetModState(SDL_Keymod(s.modifiers));
         handle_event(e);
+        if (s.modifiers) SDL_SetModState(KMOD_NONE);
         break;
       case ScriptStep::Kind::Key:
         e.type = SDL_KEYDOWN;
@@ -418,7 +431,13 @@ void PanelWindow::dispatch_script(double until_s) {
         handle_event(e);
         break;
       case ScriptStep::Kind::Screenshot: pictures_due_.push_back(s.path); break;
-      case ScriptStep::Kind::Quit: quit_ = true; break;
+      case ScriptStep::Kind::Quit:
+        quit_ = true;
+        forced_quit_ = true;
+        break;
+      case ScriptStep::Kind::Field:
+      case ScriptStep::Kind::Button:
+      case ScriptStep::Kind::Palette: edit_step(s); break;
     }
   }
 }
@@ -464,11 +483,11 @@ void PanelWindow::update_pointer() {
   const bool on_panel = !on_imgui && pointer_on_frame(fx, fy);
   const PanelView& view = session_->view();
   if (on_imgui) cursors_->show_system(system_cursor_for(ImGui::GetMouseCursor()));
-  else cursors_->show_gauge_cursor(on_panel ? view.cursor_at(fx, fy) : frame::Cursor::None);
+  else cursors_->show_gauge_cursor(on_panel && !edit_->active() ? view.cursor_at(fx, fy) : frame::Cursor::None);
 
   // Tooltips wait on the window's clock, like everything else the window times.
   const double now = clock_.step_time_s();
-  hover_.observe(on_panel && !pressed_on_panel_ ? view.help_id_at(fx, fy) : 0, now);
+  hover_.observe(on_panel && !pressed_on_panel_ && !edit_->active() ? view.help_id_at(fx, fy) : 0, now);
   if (const uint32_t help = hover_.showing(now)) {
     const std::string text = view.tooltip_at(fx, fy);
     if (!text.empty()) {
@@ -488,6 +507,7 @@ void PanelWindow::draw_overlays() {
     toast_until_ms_ = SDL_GetTicks64() + ToastDuration_ms;
   }
   inspector_.draw(*session_, controls_, warnings_);
+  draw_editor();
   update_pointer();
   if (session_->host().systems().link_lost()) {
     // The gauges keep their last state under it; it goes when lines come again.
@@ -597,6 +617,7 @@ void PanelWindow::log_frame(const char* reason) {
 
 void PanelWindow::present_if_changed() {
   init_overlay_renderer();
+  edit_->apply_pending();
   const std::vector<PanelView::Rect> dirty = session_->view().draw();
   const std::vector<PanelView::Rect>& changed = presented_.prepare(session_->view(), dirty, controls_.hotspots);
 
@@ -655,6 +676,7 @@ int PanelWindow::run() {
     apply_controls();
     present_if_changed();
     take_panel_picture();
+    if (quit_ && !may_quit()) quit_ = false;
     if (quit_) break;
 
     // Nothing more to do until an event arrives or the next update is due;

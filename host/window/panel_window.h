@@ -15,6 +15,7 @@
 
 #include "host/compose/panel_session.h"
 #include "host/window/cursors.h"
+#include "host/window/edit_mode.h"
 #include "host/window/fixed_step_clock.h"
 #include "host/window/hover_timer.h"
 #include "host/window/input_script.h"
@@ -32,6 +33,9 @@ class WindowError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The layout editor the window's options ask for (panel_window_edit.cpp).
+std::unique_ptr<EditMode> make_edit_mode(const WindowOptions& options);
 
 class PanelWindow {
  public:
@@ -64,11 +68,17 @@ class PanelWindow {
   void log_frame(const char* reason);
   void update_title();
   bool fullscreen() const;
+  // The layout editor's part of the window (panel_window_edit.cpp).
+  bool edit_event(const SDL_Event& e);  // true: the editor took the event
+  void edit_step(const ScriptStep& step);
+  void draw_editor();
+  bool may_quit();
 
   // The session's listener writes here until the session's last gauge is
   // gone (a kill routine that fails as the window closes is still told), so
   // the warnings are declared before the session: members go in reverse.
   std::vector<std::string> warnings_;
+  std::unique_ptr<EditMode> edit_;  // made before the session, whose first layout it reads
   std::unique_ptr<PanelSession> session_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
@@ -93,6 +103,7 @@ class PanelWindow {
   std::vector<std::string> pictures_due_;  // window frames to write at the end of this frame
   bool panel_picture_due_ = false;         // the user's screenshot key
   bool quit_ = false;
+  bool forced_quit_ = false;  // a script's quit: closes without asking about unsaved edits
   int status_ = 0;
 
   // Frames to build after input, so that the inspector sees it through (its

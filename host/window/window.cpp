@@ -35,6 +35,8 @@ std::string window_options_problem(const WindowOptions& o) {
   if (o.no_scenario && !o.scenario_path.empty()) return "--scenario: a flight was named together with --no-scenario";
   if (!(o.night_flood >= 0 && o.night_flood <= 1))
     return "--night-flood: " + flood_text(o.night_flood) + " is not a level between 0 (off) and 1 (full)";
+  if (!o.edit_path.empty() && !o.layout_path.empty() && o.edit_path != o.layout_path)
+    return "--edit: names another layout than --layout (" + o.edit_path + ", " + o.layout_path + ")";
   if (!(o.start_at_s >= 0 && o.start_at_s <= 86400)) return "--start-at: " + std::to_string(o.start_at_s) + " is not between 0 and 86400 seconds";
   return {};
 }

@@ -49,6 +49,11 @@ struct WindowOptions {
   // window's clock in seconds, why ("update", "input", "expose", ...) and
   // the real seconds since the window's loop began.
   std::string frame_log_path;
+  // The layout editor (host/window/edit_mode.h): edit mode on from the start,
+  // on this layout file (empty: the --layout, else the shipped one); a file
+  // that does not exist yet starts as an empty panel, made on the first save.
+  bool edit = false;
+  std::string edit_path;
 };
 
 // The first problem of the options (a value out of range, or two that
@@ -74,9 +79,28 @@ inline constexpr const char* WindowKeyHelp =
     "  F12         screenshot of the panel (a PNG in the current folder)\n"
     "  Tab or I    inspector on or off\n"
     "  H           outline every mouse area\n"
+    "  E           edit mode: arrange the layout by hand (the flight goes on beneath)\n"
     "  Esc         leave full screen, otherwise quit\n"
     "  Ctrl+Q      quit\n"
     "Mouse: click switches, buttons and knobs as on the aircraft; hold a knob to keep it turning.\n"
-    "Resting the pointer on a gauge shows what it is.\n";
+    "Resting the pointer on a gauge shows what it is.\n"
+    "In edit mode (E, or run --edit [LAYOUT]) the pointer arranges instead of working the gauges:\n"
+    "  drag an item to move it, a selected item's corner to resize it; drag on the empty panel for a band;\n"
+    "  Shift-click adds to the selection or takes out; drag a module from the editor's palette to place it\n"
+    "  arrows       nudge the selection a panel pixel (Shift: ten)\n"
+    "  G            grid snapping on or off (its size in the editor's window); snapping to other items shows guides\n"
+    "  Alt+Left Alt+Right Alt+Up Alt+Down   align left, right, top or bottom edges\n"
+    "  Alt+C Alt+M  align centres across or middles down; Alt+H Alt+V spread evenly across or down\n"
+    "  Delete       remove the selection; L and P add a label or a plate at the pointer; Ctrl+A select all\n"
+    "  Ctrl+Z Ctrl+Shift+Z   undo, redo\n"
+    "  Ctrl+S Ctrl+Shift+S   save in place (atomically), save under a new name\n"
+    "  Esc          during a drag puts it back; leaving with unsaved edits asks first\n"
+    "Scripts (--script) drive the editor too: 'click X Y Shift', 'key Ctrl+Shift+Z', 'field NAME VALUE',\n"
+    "  'button NAME' and 'palette MODULE' (takes the module; the next release over the panel places it).\n"
+    "  Fields: x y width height (\"auto\": the module's proportions) module text size grid panel-width\n"
+    "    panel-height label-text save-as (saves under the name given)\n"
+    "  Buttons: edit fold save undo redo delete select-all align-left align-centre-x align-right align-top\n"
+    "    align-centre-y align-bottom distribute-horizontally distribute-vertically add-label add-plate\n"
+    "    snap-grid snap-items, and save-and-leave leave stay for the question asked before leaving\n";
 
 }  // namespace panel

@@ -36,11 +36,22 @@ inline void add_window_options(CLI::App& app, WindowOptions& o, bool with_module
                                "Fly beside FlightGear: its lines drive the panel, clicks go to its property server");
   app.add_flag("--watch", o.watch,
                "Watch the module files: a gauge whose file is replaced (say, rebuilt) is reloaded within a second; "
-               "a broken replacement is refused and its place marked");
+               "a broken replacement is refused and its place marked. The layout file too: changed on the disk, the "
+               "panel is rearranged; a broken one is refused in one line and the panel kept");
   app.add_option("--screenshot", o.screenshot_path, "Write the window's frame to this PNG after --after seconds, then close");
   app.add_option("--after", o.screenshot_after_s, "Seconds of the window's clock before --screenshot (default 1)")
       ->check(CLI::Range(0.0, 3600.0));
   app.add_option("--frame-log", o.frame_log_path, "Write a line for every frame the window presents to this file");
+  app.add_option_function<std::vector<std::string>>(
+         "--edit",
+         [&o](const std::vector<std::string>& layout) {
+           o.edit = true;
+           if (!layout.empty()) o.edit_path = layout.front();
+         },
+         "Start in edit mode (E), arranging LAYOUT by hand (default: the --layout, else the shipped one); a file that "
+         "does not exist yet starts as an empty panel and is made on the first save (Ctrl+S)")
+      ->expected(0, 1)
+      ->type_name("[LAYOUT]");
   app.add_option("--script", o.script_path, "A file of timed mouse and key actions to perform (see the window's documentation)");
 }
 

@@ -15,6 +15,7 @@
 #include "frame/help_ids.h"
 #include "host/aircraft/tokens.h"
 #include "host/compose/panel_session.h"
+#include "host/window/edit_mode.h"
 #include "host/window/fixed_step_clock.h"
 #include "host/window/hover_timer.h"
 #include "host/window/input_script.h"
@@ -241,6 +242,12 @@ TEST(Keys, TheHelpTextNamesEveryBoundKey) {
   for (const KeyBinding& b : key_bindings()) EXPECT_NE(help.find(b.help_name), std::string::npos) << b.help_name;
 }
 
+TEST(Keys, TheHelpTextNamesEveryFieldAndButtonOfTheEditorThatScriptsUse) {
+  const std::string help = WindowKeyHelp;
+  for (const std::string& name : EditMode::field_names()) EXPECT_NE(help.find(" " + name), std::string::npos) << name;
+  for (const std::string& name : EditMode::button_names()) EXPECT_NE(help.find(" " + name), std::string::npos) << name;
+}
+
 TEST(Keys, EveryActionHasAKey) {
   std::set<WindowAction> bound;
   for (const KeyBinding& b : key_bindings()) bound.insert(b.action);
@@ -387,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptErrorCase{"-1 quit", "s.txt:1: '-1' is not a time in seconds"},
                     ScriptErrorCase{"nan quit", "s.txt:1: 'nan' is not a time in seconds"},
                     ScriptErrorCase{"1", "s.txt:1: a time and an action are needed"},
-                    ScriptErrorCase{"1 jump", "s.txt:1: 'jump' is not an action (move, press, release, click, key, resize, expose, screenshot, quit)"},
+                    ScriptErrorCase{"1 jump", "s.txt:1: 'jump' is not an action (move, press, release, click, key, resize, expose, screenshot, quit, field, button, palette)"},
                     ScriptErrorCase{"1 resize 640", "s.txt:1: 'resize' takes a size W H"},
                     ScriptErrorCase{"1 resize 0 480", "s.txt:1: '0 480' is not a window size"},
                     ScriptErrorCase{"1 resize 32768 32768",
@@ -395,13 +402,47 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptErrorCase{"0 quit\n1 resize 640 8193", "s.txt:2: '640 8193' is larger than the window may be (8192 screen points on a side)"},
                     ScriptErrorCase{"1 move 3", "s.txt:1: 'move' takes a point X Y"},
                     ScriptErrorCase{"1 click a b", "s.txt:1: 'a b' is not a point in panel pixels"},
-                    ScriptErrorCase{"1 press 1", "s.txt:1: 'press' takes nothing or a point X Y"},
+                    ScriptErrorCase{"1 press 1", "s.txt:1: 'press' takes nothing, or a point X Y and modifier keys held"},
+                    ScriptErrorCase{"1 click 1 2 Hyper", "s.txt:1: 'Hyper' is not a modifier key (Shift, Ctrl, Alt, joined by +)"},
+                    ScriptErrorCase{"1 press 1 2 Q", "s.txt:1: 'Q' is not a modifier key (Shift, Ctrl, Alt, joined by +)"},
+                    ScriptErrorCase{"1 field", "s.txt:1: 'field' takes a field's name and the value typed"},
+                    ScriptErrorCase{"1 button", "s.txt:1: 'button' takes a button's name"},
+                    ScriptErrorCase{"1 palette a b", "s.txt:1: 'palette' takes a module's name"},
                     ScriptErrorCase{"1 release now", "s.txt:1: 'release' takes nothing"},
                     ScriptErrorCase{"\n\n1 key Hyper+Q", "s.txt:3: 'Hyper+Q' is not a key name"},
                     ScriptErrorCase{"1 key", "s.txt:1: 'key' takes one key name"},
                     ScriptErrorCase{"1 screenshot", "s.txt:1: 'screenshot' takes one file name"},
                     ScriptErrorCase{"1 quit now", "s.txt:1: 'quit' takes nothing"}),
     [](const auto& info) { return name_of(info.param); });
+
+TEST(Script, TheEditorsStepsCarryTheirNamesValuesAndHeldModifiers) {
+  const auto steps = parse_input_script(
+      "1 click 10 20 Shift\n"
+      "2 press 5 6 Ctrl+Shift\n"
+      "3 field text  ENGINE   START \n"
+      "4 field height\n"
+      "5 button align-left\n"
+      "6 palette voltmeter\n"
+      "7 key Ctrl+Shift+Z\n",
+      "edit.script");
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps[0].kind, ScriptStep::Kind::Press);
+  EXPECT_EQ(steps[0].modifiers, KMOD_LSHIFT);
+  EXPECT_EQ(steps[1].kind, ScriptStep::Kind::Release);
+  EXPECT_EQ(steps[1].modifiers, 0);
+  EXPECT_EQ(steps[2].modifiers, KMOD_LCTRL | KMOD_LSHIFT);
+  EXPECT_EQ(steps[3].kind, ScriptStep::Kind::Field);
+  EXPECT_EQ(steps[3].name, "text");
+  EXPECT_EQ(steps[3].value, "ENGINE START");
+  EXPECT_EQ(steps[4].name, "height");
+  EXPECT_EQ(steps[4].value, "");
+  EXPECT_EQ(steps[5].kind, ScriptStep::Kind::Button);
+  EXPECT_EQ(steps[5].name, "align-left");
+  EXPECT_EQ(steps[6].kind, ScriptStep::Kind::Palette);
+  EXPECT_EQ(steps[6].name, "voltmeter");
+  EXPECT_EQ(steps[7].key, SDLK_z);
+  EXPECT_EQ(steps[7].modifiers, KMOD_LCTRL | KMOD_LSHIFT);
+}
 
 TEST(Script, AFileThatCannotBeReadIsNamed) {
   const std::string folder = test::new_temp_folder();
