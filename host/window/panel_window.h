@@ -25,6 +25,10 @@
 #include "host/window/presenter.h"
 #include "host/window/window.h"
 
+namespace panel::serve {
+class ServedPanel;
+}
+
 namespace panel {
 
 // The window cannot be opened or drawn into.
@@ -70,6 +74,7 @@ class PanelWindow {
   // the warnings are declared before the session: members go in reverse.
   std::vector<std::string> warnings_;
   std::unique_ptr<PanelSession> session_;
+  std::unique_ptr<serve::ServedPanel> served_;  // browsers' views of the session (--serve)
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   bool imgui_ready_ = false;
