@@ -1,6 +1,6 @@
 #include "picture_stream.h"
 
-#include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +17,10 @@ Rect picture_extent(const PanelBox& box, double scale) {
 
 namespace {
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
+// zlib's effort. Measured on the demo flight at scale 1: level 9 sends 2%
+// fewer bytes than 6 for a third more processor time; level 1 half the
+// time of 6 for about a third more bytes. The network is the scarcer.
+constexpr int PngLevel = 6;
 
 // The smallest rectangle within `r` whose pixels differ between the picture
 // and the shadow; empty when none do.
@@ -43,6 +43,39 @@ Rect changed_within(const uint8_t* pixels, const uint8_t* shadow, int stride, co
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// The runs of columns within a band `r` whose pixels differ, runs fewer
+// than MergeGap columns apart taken as one, each with the rows it spans.
+std::vector<Rect> changed_runs(const uint8_t* pixels, const uint8_t* shadow, int stride, const Rect& r) {
+  constexpr int MergeGap = 16;
+  std::vector<Rect> out;
+  const Rect box = changed_within(pixels, shadow, stride, r);
+  if (box.empty()) return out;
+  std::vector<uint8_t> column(size_t(box.w), 0);
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    const uint32_t* a = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride) + box.x;
+    const uint32_t* b = reinterpret_cast<const uint32_t*>(shadow + size_t(y) * stride) + box.x;
+    for (int x = 0; x < box.w; ++x) column[size_t(x)] |= a[x] != b[x];
+  }
+  int x = 0;
+  while (x < box.w) {
+    while (x < box.w && !column[size_t(x)]) ++x;
+    if (x == box.w) break;
+    int end = x, gap = 0;
+    for (int i = x; i < box.w && gap < MergeGap; ++i) {
+      if (column[size_t(i)]) {
+        end = i;
+        gap = 0;
+      } else {
+        ++gap;
+      }
+    }
+    const Rect run = changed_within(pixels, shadow, stride, {box.x + x, box.y, end - x + 1, box.h});
+    if (!run.empty()) out.push_back(run);
+    x = end + 1;
+  }
+  return out;
+}
+
 void copy_rect(uint8_t* to, const uint8_t* from, int stride, const Rect& r) {
   for (int y = r.y; y < r.y + r.h; ++y)
     std::memcpy(to + size_t(y) * stride + size_t(r.x) * 4, from + size_t(y) * stride + size_t(r.x) * 4, size_t(r.w) * 4);
@@ -51,12 +84,37 @@ void copy_rect(uint8_t* to, const uint8_t* from, int stride, const Rect& r) {
 }  // namespace
 
 std::string encode_png(const uint8_t* pixels, int stride, const Rect& r) {
-  // The picture is opaque: written as RGB, without its alpha.
-  cairo_surface_t* part = cairo_image_surface_create_for_data(const_cast<uint8_t*>(pixels) + size_t(r.y) * stride + size_t(r.x) * 4,
-                                                              CAIRO_FORMAT_RGB24, r.w, r.h, stride);
+  // The picture is opaque: written as 8-bit RGB, without its alpha.
   std::string png;
-  cairo_surface_write_to_png_stream(part, append, &png);
-  cairo_surface_destroy(part);
+  png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = w ? png_create_info_struct(w) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&w, nullptr);
+    return png;
+  }
+  std::vector<uint8_t> row(size_t(r.w) * 3);
+  if (setjmp(png_jmpbuf(w))) {
+    png_destroy_write_struct(&w, &info);
+    return std::string();
+  }
+  png_set_write_fn(
+      w, &png, [](png_structp p, png_bytep data, png_size_t n) { static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n); },
+      nullptr);
+  png_set_IHDR(w, info, png_uint_32(r.w), png_uint_32(r.h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(w, PngLevel);
+  png_write_info(w, info);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const uint32_t* p = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride) + r.x;
+    for (int x = 0; x < r.w; ++x) {
+      row[size_t(x) * 3] = uint8_t(p[x] >> 16);
+      row[size_t(x) * 3 + 1] = uint8_t(p[x] >> 8);
+      row[size_t(x) * 3 + 2] = uint8_t(p[x]);
+    }
+    png_write_row(w, row.data());
+  }
+  png_write_end(w, nullptr);
+  png_destroy_write_struct(&w, &info);
   return png;
 }
 
@@ -76,14 +134,19 @@ PictureStream::Drawn PictureStream::draw(RunningPanel& panel, bool whole_wanted)
   Drawn out;
   auto update = std::make_shared<PictureUpdate>();
   for (const Rect& r : redrawn) {
-    const Rect changed = changed_within(pixels, shadow_.data(), stride, r);
-    if (changed.empty()) continue;
-    // Places that overlap are sent once: a rectangle inside one already sent is left out.
-    bool covered = false;
-    for (const EncodedRect& e : update->rects) covered = covered || e.rect.contains(changed);
-    if (covered) continue;
-    copy_rect(shadow_.data(), pixels, stride, changed);
-    update->rects.push_back({changed, encode_png(pixels, stride, changed)});
+    // In bands of rows, so that a needle's sweep is sent as the few pixels
+    // around it rather than the box of its whole swing.
+    for (int band = r.y; band < r.y + r.h; band += BandRows) {
+      const Rect rows{r.x, band, r.w, std::min(BandRows, r.y + r.h - band)};
+      for (const Rect& changed : changed_runs(pixels, shadow_.data(), stride, rows)) {
+        // Places that overlap are sent once: a rectangle inside one already sent is left out.
+        bool covered = false;
+        for (const EncodedRect& e : update->rects) covered = covered || e.rect.contains(changed);
+        if (covered) continue;
+        copy_rect(shadow_.data(), pixels, stride, changed);
+        update->rects.push_back({changed, encode_png(pixels, stride, changed)});
+      }
+    }
   }
   if (!update->rects.empty()) {
     update->version = ++drawn_version_;

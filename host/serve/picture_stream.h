@@ -40,6 +40,8 @@ class PictureStream {
  public:
   // How many updates back a device may be and still be sent only what changed.
   static constexpr size_t KeptUpdates = 16;
+  // Changed pixels are found and sent in bands of this many rows.
+  static constexpr int BandRows = 16;
 
   PictureStream(PanelBox box, std::vector<size_t> only, double scale);
   ~PictureStream();

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <civetweb.h>
 #include <ifaddrs.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <qrencode.h>
 #include <sys/socket.h>
@@ -222,7 +223,9 @@ std::string Server::start() {
     const char* config[] = {"listening_ports", listen.c_str(), "num_threads", threads.c_str(),
                             // A write to a device that stopped reading gives up after this long.
                             "request_timeout_ms", "10000", "websocket_timeout_ms", "3600000", "enable_keep_alive", "yes",
-                            "max_request_size", "16384", nullptr};
+                            "max_request_size", "16384",
+                            // A tap's picture leaves at once, not after the device's acknowledgement of the last.
+                            "tcp_nodelay", "1", nullptr};
     ctx_ = mg_start(&callbacks, this, config);
     port_ = port;
   }
@@ -291,8 +294,11 @@ int Server::gate(mg_connection* conn) {
     send_status(conn, status, reason, why + "\n");
     return status;
   };
+  // The name must be one of this server's; a Host without its port (as some
+  // clients send) names it too: what rebinding changes is the name.
   const char* host = mg_get_header(conn, "Host");
-  if (!host || std::find(allowed_hosts_.begin(), allowed_hosts_.end(), lower(host)) == allowed_hosts_.end())
+  const std::string with_port = host ? lower(host) + (std::strchr(host, ':') ? "" : ":" + std::to_string(port_)) : "";
+  if (!host || std::find(allowed_hosts_.begin(), allowed_hosts_.end(), with_port) == allowed_hosts_.end())
     return refuse(403, "Forbidden", "this panel is not served under that name (Host)");
   if (const char* origin = mg_get_header(conn, "Origin")) {
     bool ok = false;
@@ -536,6 +542,7 @@ void Server::on_close(const mg_connection* conn, void* data) {
   auto* self = static_cast<Server*>(data);
   const uint64_t id = reinterpret_cast<uint64_t>(mg_get_user_connection_data(conn));
   std::unique_ptr<Device> d;
+  bool stream_gone = false;
   {
     std::lock_guard lock(self->m_);
     auto it = self->devices_.find(id);
@@ -558,11 +565,18 @@ void Server::on_close(const mg_connection* conn, void* data) {
     self->devices_.erase(it);
     if (!d->refused) {
       --self->live_devices_;
-      if (--d->stream->devices == 0) self->streams_.erase(d->stream_key);
+      if (--d->stream->devices == 0) {
+        self->streams_.erase(d->stream_key);
+        stream_gone = true;
+      }
       // A device gone while holding a knob lets it go.
       if (self->holder_ == id) self->input_.push_back({id, DeviceMessage{DeviceMessage::Kind::Up}});
     }
   }
+  d.reset();
+  // A view's pictures are large (four bytes a pixel, three times over):
+  // once the last device of one is gone, its memory goes back to the system.
+  if (stream_gone) malloc_trim(0);
   if (self->wake_) self->wake_();
 }
 
