@@ -23,7 +23,7 @@ inline void add_serve_options(CLI::App& app, ServeOptions& o) {
   app.add_option("--serve-address", o.address,
                  "The address to listen on (default 127.0.0.1, this machine only; 0.0.0.0: the local network, with a token)");
   app.add_option("--serve-token", o.token,
-                 "The access token asked for on an address other than 127.0.0.1 (default: a random one, printed in the address)");
+                 "The access token: asked for on an address other than 127.0.0.1 (a random one unless given, printed in the address), and on any address when given");
   app.add_option("--serve-max-clients", o.max_devices,
                  "The most devices served at once (default 32); the next is told so")
       ->check(CLI::Range(1, MaxMaxDevices));

@@ -188,6 +188,41 @@ TEST_F(BrowserTest, AListOfGaugesShowsOnlyThoseGauges) {
   EXPECT_EQ(b.run("return document.title;").get<std::string>(), "Panel: radio_panel");
 }
 
+// The shipped layout with a named group of gauges, written beside the test.
+std::string layout_with_views() {
+  const std::string path = temp_dir() + "/views_layout.toml";
+  std::string text = read_file(std::string(PANEL_SOURCE_DIR) + "/panels/default_layout.toml");
+  text += "\n[[view]]\nname = \"radios\"\ngauges = [\"autopilot_panel\", \"radio_panel\"]\n";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+TEST_F(BrowserTest, ANamedViewShowsItsGaugesAsTheLayoutArrangesThem) {
+  const std::string layout = layout_with_views();
+  ServedPanelProcess served({"--no-scenario", "--paused", "--layout", layout});
+  Browser b(*driver_, 800, 900, 1);
+  b.open(served.url() + "?view=radios&scale=1");
+  ASSERT_TRUE(b.wait_for(FirstPicture));
+  const Picture shown = canvas_of(b);
+  // The box of both: from the autopilot panel's top-left (692, 22), as wide
+  // as it (260), down to the radio panel's bottom. No other gauge stands in
+  // it, so it is that part of the whole panel, pixel for pixel.
+  EXPECT_EQ(dataset(b, "x"), 692);
+  EXPECT_EQ(dataset(b, "y"), 22);
+  EXPECT_EQ(shown.width, 260);
+  const std::string whole = temp_dir() + "/whole.png";
+  const CommandResult r = run_panel({"render", "--layout", layout, "--at", "0", "--out", whole});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(differences(shown, decode_png(read_file(whole)), 692, 22), 0);
+  EXPECT_EQ(b.run("return document.title;").get<std::string>(), "Panel: radios");
+  // The views page links it.
+  const HttpReply views = http_request(served.port(), "GET", "/views");
+  EXPECT_NE(views.body.find("href=\"/?view=radios\""), std::string::npos);
+  EXPECT_NE(views.body.find("href=\"/?gauges=landing_lights\""), std::string::npos);
+}
+
 TEST_F(BrowserTest, ATapOnTheLandingLightsSwitchFlipsItAsTheVariableShows) {
   ServedPanelProcess served({"--no-scenario", "--paused"});
   Browser b(*driver_, 400, 400, 1);
