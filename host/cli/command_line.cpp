@@ -23,7 +23,6 @@ CommandLine::CommandLine()
       ->default_str("8700")
       ->type_name("[PORT]");
   serve::add_serve_options(*run_, window.serve);
-  run_->footer(WindowKeyHelp);
   app_.footer(std::string("With no subcommand the panel window opens, as 'panel run'.\n\n") + WindowKeyHelp);
 
   list_ = app_.add_subcommand("list", "List the modules found, with gauge name, header version, width, background size and bitmaps");

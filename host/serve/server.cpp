@@ -181,6 +181,7 @@ Server::~Server() {
     wake_senders_.notify_all();
   }
   for (std::thread& t : senders) t.join();
+  if (library_ready_) mg_exit_library();
 }
 
 Server* Server::current() { return current_server.load(); }
@@ -206,6 +207,7 @@ int free_port(const std::string& address) {
 
 std::string Server::start() {
   mg_init_library(MG_FEATURES_WEBSOCKET);
+  library_ready_ = true;
   if (!mg_check_feature(MG_FEATURES_WEBSOCKET)) return "this civetweb library has no WebSocket support";
   const std::string host = options_.address == "localhost" ? std::string("127.0.0.1") : options_.address;
   // One thread for each device's connection, and a few for page requests.

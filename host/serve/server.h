@@ -114,6 +114,7 @@ class Server {
   std::vector<std::string> lan_addresses_;  // IPv4 addresses other than the loopback, when listening on them
   int port_ = 0;
   mg_context* ctx_ = nullptr;
+  bool library_ready_ = false;
 
   mutable std::mutex m_;
   std::condition_variable wake_senders_;
