@@ -3,6 +3,7 @@
 #include "host/draw/lighting.h"
 #include "host/flightgear/link_cli.h"
 #include "host/window/input_script.h"
+#include "host/serve/serve_cli.h"
 #include "host/window/window_cli.h"
 
 namespace panel {
@@ -15,6 +16,13 @@ CommandLine::CommandLine()
   run_ = app_.add_subcommand("run", "Open the panel window (the default): all gauges, the default layout and the demo flight");
   add_window_options(*run_, window);
   run_->footer(std::string(WindowKeyHelp) + "\n\n" + InputScriptHelp);
+  run_->add_option_function<int>(
+            "--serve", [this](int port) { window.serve.port = port; },
+            "Serve the panel to browsers beside the window, on PORT (default 8700; 0: any free port); see 'panel serve --help'")
+      ->expected(0, 1)
+      ->default_str("8700")
+      ->type_name("[PORT]");
+  serve::add_serve_options(*run_, window.serve);
   app_.footer(std::string("With no subcommand the panel window opens, as 'panel run'.\n\n") + WindowKeyHelp);
 
   list_ = app_.add_subcommand("list", "List the modules found, with gauge name, header version, width, background size and bitmaps");
@@ -75,6 +83,8 @@ CommandLine::CommandLine()
   render_->add_option("--flightgear-wait", render.flightgear_wait_s, "Seconds to wait for FlightGear's first line (default 10)")
       ->check(CLI::Range(0.1, 600.0));
 
+  add_serve_command();
+
   CLI::App* fg = app_.add_subcommand("flightgear", "Fly the panel beside FlightGear");
   fg->require_subcommand(1, 1);
   protocol_ = fg->add_subcommand("protocol", "Write the protocol file FlightGear reads, from the mapping, and print the fgfs options");
@@ -97,6 +107,34 @@ CommandLine::CommandLine()
   tokens_->add_flag("--json", tokens.json, "As JSON");
 }
 
+void CommandLine::add_serve_command() {
+  serve::ServedSessionOptions& o = serve.panel;
+  serve_ = app_.add_subcommand("serve", "Serve the panel to browsers, headless: the flight runs, devices on the network show and work it");
+  serve_->add_option("--port", serve.serve.port, "The port to listen on (default 8700; 0: any free port, printed)")
+      ->check(CLI::Range(0, 65535));
+  serve::add_serve_options(*serve_, serve.serve);
+  serve_->add_option("--layout", o.layout_path, "The panel layout (TOML; default: the layout shipped with the panel)");
+  serve_->add_option("--scenario", o.scenario_path, "The flight to run (TOML; default: the demo flight)");
+  serve_->add_flag("--no-scenario", o.no_scenario, "Run no flight: the aircraft stays parked until worked by hand");
+  serve_->add_flag("--paused", o.start_paused,
+                   "The flight stands still: no update runs but to show a device's input (the panel as 'panel render --at' draws it)");
+  serve_->add_option("--start-at", o.start_at_s, "Start the flight this many seconds into its scenario (default 0)")
+      ->check(CLI::Range(0.0, 86400.0));
+  serve_->add_option("--time-scale", o.time_scale, "Host seconds per real second (0.25 to 16, default 1)")->check(CLI::Range(0.25, 16.0));
+  serve_->add_flag("--night", o.night, "Night lighting");
+  serve_->add_option_function<double>(
+            "--night-flood",
+            [&o](double level) {
+              o.night_flood = level;
+              o.night = true;
+            },
+            "Night lighting with the panel's flood light at LEVEL, 0 (off) to 1 (full)")
+      ->type_name("LEVEL");
+  serve_->add_flag("--watch", o.watch, "Reload a gauge whose module file is replaced while the panel runs");
+  serve_flightgear_ = flightgear::add_link_options(*serve_, o.flightgear_link, "FlightGear drives the panel instead of the simulated aircraft");
+  serve_->footer(serve::ServeHelp);
+}
+
 int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   constexpr int ExitBadInput = 2;
   try {
@@ -113,16 +151,20 @@ int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std
   render.at_given = render_->count("--at") > 0;
   render.flightgear = render_flightgear_->count() > 0;
   if (run_->count("--flightgear")) window.flightgear = true;
+  window.serve.on = run_->count("--serve") > 0;
+  serve.panel.module_dir = module_dir;
+  serve.panel.flightgear = serve_flightgear_->count() > 0;
   live_probe.on = probe_flightgear_->count() > 0;
   live_probe.gauges = probe_modules_;
   if (live_probe.on && !probe.module.empty()) live_probe.gauges.insert(live_probe.gauges.begin(), probe.module);
-  for (const CLI::App* sub : {run_, render_, probe_})
+  for (const CLI::App* sub : {run_, render_, probe_, serve_})
     if (const std::string stray = flightgear::stray_link_option(*sub); !stray.empty()) {
       err << "panel: " << stray << " belongs to --flightgear, which is not given\n";
       return ExitBadInput;
     }
   command = *list_ ? Command::List : *check_ ? Command::Check : *probe_ ? Command::Probe : *render_ ? Command::Render
-            : *protocol_ ? Command::FlightgearProtocol : *new_ ? Command::NewGauge : *tokens_ ? Command::Tokens : Command::Window;
+            : *protocol_ ? Command::FlightgearProtocol : *new_ ? Command::NewGauge : *tokens_ ? Command::Tokens
+            : *serve_ ? Command::Serve : Command::Window;
   if (const std::string p = problem(); !p.empty()) {
     err << "panel: " << p << "\n";
     return ExitBadInput;
@@ -132,7 +174,20 @@ int CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std
 
 std::string CommandLine::problem() const {
   switch (command) {
-    case Command::Window: return window_options_problem(window);
+    case Command::Window:
+      if (window.serve.on) {
+        if (std::string p = serve::serve_options_problem(window.serve); !p.empty()) return p;
+      } else if (run_->count("--serve-address") || run_->count("--serve-token") || run_->count("--serve-max-clients")) {
+        return "--serve-address, --serve-token and --serve-max-clients belong to --serve, which is not given";
+      }
+      return window_options_problem(window);
+    case Command::Serve: {
+      if (std::string p = serve::serve_options_problem(serve.serve); !p.empty()) return p;
+      if (!(serve.panel.night_flood >= 0 && serve.panel.night_flood <= 1))
+        return "--night-flood: " + flood_text(serve.panel.night_flood) + " is not a level between 0 (off) and 1 (full)";
+      if (serve.panel.no_scenario && !serve.panel.scenario_path.empty()) return "--scenario and --no-scenario exclude each other";
+      return {};
+    }
     case Command::Render: {
       // A picture smaller than a sixteenth shows nothing a gauge draws (at 1e-300 every gauge is one pixel).
       if (!(render.scale >= MinRenderScale && render.scale <= MaxRenderScale))

@@ -13,6 +13,7 @@
 #include "host/cli/kit_commands.h"
 #include "host/flightgear/link_options.h"
 #include "host/probe/probe.h"
+#include "host/serve/serve_loop.h"
 #include "host/window/window.h"
 
 namespace panel {
@@ -60,7 +61,7 @@ struct ProtocolOptions {
 
 class CommandLine {
  public:
-  enum class Command { Window, List, Check, Probe, Render, FlightgearProtocol, NewGauge, Tokens };
+  enum class Command { Window, List, Check, Probe, Render, FlightgearProtocol, NewGauge, Tokens, Serve };
   static constexpr int Proceed = -1;
 
   CommandLine();
@@ -84,8 +85,10 @@ class CommandLine {
   ProtocolOptions protocol;
   NewGaugeOptions new_gauge;
   TokensOptions tokens;
+  serve::ServeCommandOptions serve;  // panel serve; its `serve` options also serve `run --serve`
 
  private:
+  void add_serve_command();
   // The first problem of the options the parser accepted; "" when none.
   std::string problem() const;
   CLI::App app_;
@@ -100,6 +103,8 @@ class CommandLine {
   CLI::App* protocol_ = nullptr;
   CLI::App* new_ = nullptr;
   CLI::App* tokens_ = nullptr;
+  CLI::App* serve_ = nullptr;
+  CLI::Option* serve_flightgear_ = nullptr;
 };
 
 }  // namespace panel

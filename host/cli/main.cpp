@@ -395,6 +395,7 @@ int main(int argc, char** argv) {
     case Command::FlightgearProtocol: return run_flightgear_protocol(line.protocol);
     case Command::NewGauge: return panel::run_new_gauge(line.new_gauge);
     case Command::Tokens: return panel::run_tokens(line.tokens);
+    case Command::Serve: return panel::serve::run_serve(line.serve);
     case Command::Window: break;
   }
   if (!usable_module_dir(module_dir_or_default(line.module_dir))) return ExitBadInput;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "line_parser.h"
 
@@ -40,10 +41,12 @@ UdpReader::~UdpReader() {
 }
 
 int UdpReader::drain(const std::function<void(std::string_view)>& on_packet, int max_packets) {
-  static thread_local char buffer[MaxDatagram];
+  // On the heap: a thread's static storage stays small (see module_copy.cpp).
+  static thread_local std::vector<char> buffer_space(MaxDatagram);
+  char* buffer = buffer_space.data();
   int n = 0;
   for (; n < max_packets; ++n) {
-    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    const ssize_t got = recv(fd_, buffer, buffer_space.size(), 0);
     if (got < 0) break;  // nothing more waiting (or an error the next call meets again)
     on_packet(std::string_view(buffer, size_t(got)));
   }

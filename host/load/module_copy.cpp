@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "host/evaluate/resource_shortage.h"
 #include "host/load/elf_check.h"
@@ -124,9 +125,12 @@ std::shared_ptr<const ModuleCopy> ModuleCopy::make(const std::string& path, std:
   bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
   Sha256 hash;
   uint64_t copied = 0;
-  static thread_local char buffer[1 << 16];
+  // On the heap: a thread's static storage stays small, so that libraries
+  // that start threads with small stacks (civetweb's) can start them.
+  static thread_local std::vector<char> buffer_space(1 << 16);
+  char* buffer = buffer_space.data();
   while (ok) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
+    const ssize_t n = read(in, buffer, buffer_space.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;

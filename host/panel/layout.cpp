@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include <algorithm>
+#include <cctype>
 #include <unordered_map>
 
 #include "frame/tooltips.h"
@@ -155,6 +157,36 @@ GaugePlacement read_gauge(const std::string& name, const toml::table& t, const L
   return g;
 }
 
+// A group's name goes into an address (/?view=NAME): a short word.
+bool is_view_name(const std::string& s) {
+  if (s.empty() || s.size() > 64) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+  return true;
+}
+
+PanelGroup read_view(const std::string& name, const toml::table& t, const Layout& layout) {
+  only_keys<E>(name, t, {"name", "gauges"}, "a view");
+  PanelGroup v;
+  v.line = int(t.source().begin.line);
+  const toml::node& n = required<E>(name, t, "name", "a view");
+  v.name = string_of(name, n, "name");
+  if (!is_view_name(v.name)) fail<E>(name, n, "a view's name is 1 to 64 letters, digits, '_' or '-'");
+  for (const PanelGroup& other : layout.views)
+    if (other.name == v.name) fail<E>(name, n, "view '" + v.name + "' is named already (line " + std::to_string(other.line) + ")");
+  const toml::node& g = required<E>(name, t, "gauges", "a view");
+  const toml::array* list = g.as_array();
+  if (!list || list->empty()) fail<E>(name, g, "a view's gauges are a list of placed modules, at least one");
+  for (const toml::node& m : *list) {
+    const std::string module = string_of(name, m, "gauges");
+    if (!layout.find(module)) fail<E>(name, m, "view '" + v.name + "' names '" + one_line(module) + "', which the layout does not place");
+    if (std::find(v.gauges.begin(), v.gauges.end(), module) != v.gauges.end())
+      fail<E>(name, m, "view '" + v.name + "' names '" + module + "' twice");
+    v.gauges.push_back(module);
+  }
+  return v;
+}
+
 }  // namespace
 
 std::optional<Colour> parse_colour(std::string_view text) {
@@ -188,7 +220,7 @@ GaugeSize Layout::size_of(const GaugePlacement& gauge, double default_width_mm, 
 
 Layout parse_layout(std::string_view text, const std::string& name) {
   const toml::table root = parse<E>(text, name);
-  only_keys<E>(name, root, {"panel", "shape", "label", "gauge"}, "a layout");
+  only_keys<E>(name, root, {"panel", "shape", "label", "gauge", "view"}, "a layout");
   Layout layout;
   layout.path = name;
 
@@ -215,6 +247,8 @@ Layout parse_layout(std::string_view text, const std::string& name) {
     std::unordered_map<std::string, int> placed;
     for (const toml::node& node : *gauges) layout.gauges.push_back(read_gauge(name, *node.as_table(), layout, placed));
   }
+  if (const toml::array* views = tables<E>(name, root, "view"))
+    for (const toml::node& node : *views) layout.views.push_back(read_view(name, *node.as_table(), layout));
   return layout;
 }
 

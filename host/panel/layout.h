@@ -36,6 +36,10 @@
 //   tooltip = "Cabin pressure"   # optional: shown over the gauge where its own
 //                                # areas show no text (at most 256 bytes of printable UTF-8)
 //
+//   [[view]]                     # a named group of gauges, shown on its own
+//   name = "engines"             # (a browser's /?view=engines): letters, digits, '_' and '-'
+//   gauges = ["rpm_left", "egt_left"]   # modules the layout places, each once
+//
 // A gauge's height, unless given, follows its background bitmap's aspect
 // ratio; a given height keeps the gauge within the panel's bottom edge. A gauge's
 // module is a name of a module file in the module folder (without ".so");
@@ -122,6 +126,13 @@ struct GaugePlacement {
   int line = 0;
 };
 
+// A named group of placed gauges, shown together as the panel arranges them.
+struct PanelGroup {
+  std::string name;
+  std::vector<std::string> gauges;  // module names, each placed by the layout
+  int line = 0;
+};
+
 struct GaugeSize {
   double width, height;
 };
@@ -134,6 +145,7 @@ struct Layout {
   std::vector<PanelShape> shapes;
   std::vector<PanelLabel> labels;
   std::vector<GaugePlacement> gauges;
+  std::vector<PanelGroup> views;
 
   // Null when the layout does not place the module.
   const GaugePlacement* find(std::string_view module) const;

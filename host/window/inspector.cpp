@@ -96,6 +96,10 @@ void Inspector::draw(PanelSession& session, WindowControls& controls, const std:
       draw_key_events(session);
       ImGui::EndTabItem();
     }
+    if (ImGui::BeginTabItem("Devices")) {
+      draw_devices();
+      ImGui::EndTabItem();
+    }
     ImGui::EndTabBar();
   }
   ImGui::End();

@@ -44,6 +44,7 @@ class Inspector {
   void draw_selection(PanelSession& session);
   void draw_variables(PanelSession& session);
   void draw_key_events(PanelSession& session);
+  void draw_devices();  // inspector_devices.cpp
 
   char filter_[64] = {};
   size_t events_seen_ = 0;

@@ -1,5 +1,7 @@
 #include "panel_window.h"
 
+#include "host/serve/serve_loop.h"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_impl_sdl.h>
@@ -114,6 +116,15 @@ PanelWindow::PanelWindow(const WindowOptions& options, std::vector<ScriptStep> s
   session_ = std::make_unique<PanelSession>(panel);
   edit_->attach(*session_);
   if (options.start_at_s > 0) session_->run_until(options.start_at_s, 1.0 / UpdatesPerSecond);
+  if (options.serve.on) {
+    // A device's input wakes the window's loop, which performs it at once.
+    served_ = std::make_unique<serve::ServedPanel>(*session_, options.layout_path, options.module_dir, options.serve, [] {
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;
+      SDL_PushEvent(&wake);
+    });
+    if (std::string problem = served_->start(); !problem.empty()) throw WindowError("--serve: " + problem);
+  }
   if (!options.frame_log_path.empty()) {
     std::string problem;
     const int fd = open_output_file(options.frame_log_path, problem);
@@ -673,6 +684,7 @@ int PanelWindow::run() {
       session_->view().set_frame_deadline(pictures_due_.empty());
       step_panel(*session_, controls_.pace, clock_.step_s());
     }
+    if (served_) served_->pump();
     apply_controls();
     present_if_changed();
     take_panel_picture();

@@ -26,6 +26,10 @@
 #include "host/window/presenter.h"
 #include "host/window/window.h"
 
+namespace panel::serve {
+class ServedPanel;
+}
+
 namespace panel {
 
 // The window cannot be opened or drawn into.
@@ -80,6 +84,7 @@ class PanelWindow {
   std::vector<std::string> warnings_;
   std::unique_ptr<EditMode> edit_;  // made before the session, whose first layout it reads
   std::unique_ptr<PanelSession> session_;
+  std::unique_ptr<serve::ServedPanel> served_;  // browsers' views of the session (--serve)
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
   bool imgui_ready_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/flightgear/link_options.h"
+#include "host/serve/serve_options.h"
 
 namespace panel {
 
@@ -36,6 +37,8 @@ struct WindowOptions {
   // says (loopback and the mapping's ports unless told otherwise).
   bool flightgear = false;
   flightgear::LinkOptions flightgear_link;
+  // Served to browsers beside the window (run --serve; host/serve/server.h).
+  serve::ServeOptions serve;
 
   // For tests and scripted checks: after `screenshot_after_s` seconds of the
   // window's clock, the window's frame as presented is written to
