@@ -16,6 +16,9 @@ struct PanelPicture::Shown {
   uint64_t generation = 0;
   uint64_t drawn_version = UINT64_MAX;
   bool drawn_failed = false;
+  // Its drawing failed within a changed part of its place only: the whole
+  // place is drawn as failed at the next draw.
+  bool failed_while_drawn = false;
   Rect rect{0, 0, 0, 0};
   // No gauge shown before it meets its place, so its unchanging layer may
   // be composed over the panel's paint alone.
@@ -265,6 +268,7 @@ void PanelPicture::draw_gauge(size_t i, const cairo_rectangle_int_t& clip, bool 
     panel_.drawing_failed(p, std::string("drawing failed (Cairo: ") + cairo_status_to_string(status) + ")");
     st.layers->forget();
     plate(true);
+    st.failed_while_drawn = true;
   }
 }
 
@@ -344,8 +348,9 @@ std::vector<PanelPicture::Rect> PanelPicture::draw(bool everything) {
     const PlacedGauge& p = *shown_[i];
     Shown& st = *state_[i];
     st.drawn_version = p.gauge->display_version();
-    st.drawn_failed = p.gauge->failed() || !st.layers;
-    if (st.layers && !st.drawn_failed) st.layers->drawn(p.gauge->display());
+    st.drawn_failed = (p.gauge->failed() || !st.layers) && !st.failed_while_drawn;
+    st.failed_while_drawn = false;
+    if (st.layers && !st.drawn_failed && !p.gauge->failed()) st.layers->drawn(p.gauge->display());
   }
   cairo_surface_flush(frame_);
   frame_valid_ = true;

@@ -1238,6 +1238,7 @@ std::vector<BadGaugeCase> bad_gauge_cases() {
   cases.push_back({"huge_rows", "bad_output_huge_rows", 40, "", false});
   cases.push_back({"odd_lookup", "bad_output_odd_lookup", 40,
                    "bad_output_odd_lookup.so: looked up a variable record outside its own data; ignored", false});
+  cases.push_back({"draw_fault", "draw_fault", 160, std::string("draw_fault: ") + test::DrawFaultCause + "; the gauge is stopped", true});
   return cases;
 }
 
