@@ -210,19 +210,22 @@ TEST(FrameDeadline, LeavesASlowGaugeRunningAndCollectsItWhenItIsDone) {
   view.update();
   EXPECT_TRUE(slow.busy()) << "the update did not wait for it";
   EXPECT_EQ(slow.display_version(), shown) << "drawn as it last was";
-  // Updated again and again while it is busy (the switch beside it flipped
-  // each time), it is collected when done; meanwhile the lamp beside it
-  // follows the switch.
+  // Updated again and again while it is busy, the switch both lamps follow
+  // now on, it is collected when done. Its display changes once an update
+  // kicked after the switch went on is collected (the one it is busy with
+  // gives the same display, which keeps its version); meanwhile the lamp
+  // beside it follows the switch. Waited for by time, however busy the
+  // machine.
   const uint64_t beside_shown = beside.display_version();
-  int updates = 0, updates_while_busy = 0;
+  int updates_while_busy = 0;
   bool beside_changed_while_busy = false;
-  for (; slow.display_version() == shown && updates < 400; ++updates) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (slow.display_version() == shown && std::chrono::steady_clock::now() < give_up) {
     host.advance(1.0 / 18);
-    host.state().variables.set(frame::token::PitotHeatSwitch, (updates + 1) % 2);
+    host.state().variables.set(frame::token::PitotHeatSwitch, 1);
     view.update();
-    if (slow.display_version() == shown) {
+    if (slow.busy()) {
       ++updates_while_busy;
-      EXPECT_TRUE(slow.busy()) << "not collected, so still running";
       if (beside.display_version() != beside_shown) beside_changed_while_busy = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
