@@ -12,7 +12,7 @@
 // make is wired here once, numbered in the order the host walks it:
 //   1 background -> 2 face -> 3 first needle -> 4 second needle   (needles on the face)
 //   1 background -> 2 face, 3 first needle -> 4 second needle     (needles beside the face)
-// Every needle and, unless the spec says otherwise, the face carry the dial's
+// Every needle and, unless its DialSpec says otherwise, the face carry the dial's
 // one failure list.
 #pragma once
 
@@ -179,9 +179,9 @@ struct DialGaugeDecl {
   uint32_t default_width_mm;
 };
 
-// The dial's one gauge, made from the dial and the spec it was made from:
+// The dial's one gauge, made from the dial and the DialSpec it was made from:
 // header version 700 with the plain forwarding lifecycle, and the mouse area
-// list only where the spec places a tooltip.
+// list only where the DialSpec places a tooltip.
 template <size_t Rows, size_t Keys, size_t Needles>
 constexpr GaugeHeader gauge(Dial<Rows, Keys, Needles>& dial, const DialSpec& spec, const DialGaugeDecl& d) {
   return gauge_700({.gauge_name = d.gauge_name,
